@@ -5,7 +5,7 @@
 #include "platform/gl/fixed_programs.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_resources.h"
-#include "platform/headless/device_state.h"
+#include "platform/cpu_device/device_state.h"
 
 #include <array>
 #include <map>
