@@ -27,8 +27,8 @@ enum class INPUT_EVENT_KIND
 
 struct INPUT_EVENT
 {
-    uint32_t time = 0; // milliseconds from the script's start
-    INPUT_EVENT_KIND kind = INPUT_EVENT_KIND::KEY_DOWN;
+    uint32_t time = 0;                                  // milliseconds from the script's start
+    INPUT_EVENT_KIND kind = INPUT_EVENT_KIND::KEY_DOWN; // what happens
     int32_t code = 0;       // KEY_*: the virtual key; BUTTON_*: 0 … 3 as in MOUSE_STATE::buttons
     int32_t dx = 0, dy = 0; // MOTION: pointer pixels, y downward
     int32_t wheel = 0;      // WHEEL: the turn in wheel units, forward positive
@@ -44,7 +44,7 @@ class SCRIPTED_INPUT final : public INPUT
 {
   public:
     // Events at the same time take effect in script order.
-    explicit SCRIPTED_INPUT(std::vector<INPUT_EVENT> script);
+    explicit SCRIPTED_INPUT(std::vector<INPUT_EVENT> script = {});
 
     // Moves the clock on by milliseconds and applies every event due by then.
     void Advance(uint32_t milliseconds);

@@ -23,7 +23,7 @@ class STAND_IN_MOUSE : public CAMERA_MOUSE
 
 // No ground anywhere: the target keeps its height.
 const GROUND_HEIGHT noGround = [](float, float) { return std::optional<float>{}; };
-const SCRIPTED_INPUT noKeys{{}};
+const SCRIPTED_INPUT noKeys;
 
 static CAMERA LevelCamera()
 {

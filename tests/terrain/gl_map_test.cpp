@@ -93,7 +93,7 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
         bool WheelForward() override { return false; }
         bool WheelBackward() override { return false; }
     } mouse;
-    const SCRIPTED_INPUT keys{{}};
+    const SCRIPTED_INPUT keys;
     const GROUND_HEIGHT ground = [&](float x, float z) { return terrain.GroundHeight(x, z); };
     camera.Update(mouse, keys, ground, 0.0f);
     const COLOR clear = 0xFF203040;
