@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -143,9 +145,9 @@ TEST(ToolCommandLines, MapToolNamesEachFileItCannotReadOrWrite)
         // A file is written whole or not at all: no scratch file is left beside the outputs.
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
             EXPECT_NE(entry.path().extension(), ".part") << entry.path();
-        if (c.exitCode == 0)
-            for (const char* file : {"map.json", "alpha.png", "light.png"})
-                EXPECT_TRUE(fs::exists(folder / "out" / file)) << c.arguments << ": " << file;
+        if (c.exitCode != 0) continue;
+        for (const char* file : {"map.json", "alpha.png", "light.png"})
+            EXPECT_TRUE(fs::exists(folder / "out" / file)) << c.arguments << ": " << file;
     }
 }
 
