@@ -8,7 +8,8 @@ bash tools/setup.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Tests and benchmarks named, so that a build folder the play script configured without them gets them back.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_TESTS=ON -DVARDEK_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 xvfb-run -a -s '-screen 0 1024x768x24' \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --timeout 600

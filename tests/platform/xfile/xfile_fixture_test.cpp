@@ -135,7 +135,8 @@ TEST(XFileFixtures, SkinWeightsPastTheVerticesAreRefused)
 
 TEST(XFileFixtures, MissingFileIsAnError)
 {
-    EXPECT_EQ(LoadXFile(FIXTURES + "absent.x").error, FIXTURES + "absent.x: cannot open");
+    EXPECT_EQ(LoadXFile(FIXTURES + "absent.x").error,
+              FIXTURES + "absent.x: cannot open (No such file or directory)");
 }
 
 // Cut short anywhere, a file is either still whole enough to read or refused with a reason.
