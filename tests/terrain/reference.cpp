@@ -77,6 +77,33 @@ std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32
     }
 }
 
+std::vector<int32_t> ReferenceRegions(const TERRAIN& terrain)
+{
+    std::vector<int32_t> regions(terrain.tiles.size());
+    for (size_t i = 0; i < regions.size(); ++i)
+        regions[i] = static_cast<int32_t>(i);
+    const MAP_TILE* first = terrain.tiles.data();
+    bool changed = true;
+    while (changed)
+    {
+        changed = false;
+        for (size_t i = 0; i < regions.size(); ++i)
+        {
+            const MAP_TILE& tile = terrain.tiles[i];
+            if (!tile.walkable) continue;
+            for (const MAP_TILE* n : tile.neighbours)
+            {
+                if (n && n->walkable && regions[n - first] < regions[i])
+                {
+                    regions[i] = regions[n - first];
+                    changed = true;
+                }
+            }
+        }
+    }
+    return regions;
+}
+
 // What a ray test on the patch mesh gives: the distance of the nearest hit, −1 for a miss or no mesh.
 static float PatchMeshDistance(const TERRAIN_PATCH& patch, const VECTOR3& origin, const VECTOR3& direction)
 {
