@@ -60,7 +60,7 @@ std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t
             return path;
         }
         // Copied out: offering may add buckets, which moves the records.
-        const SEARCH_TILE& c = search[ci];
+        const SEARCH_TILE c = search[ci];
         const int32_t steps = c.steps + 1;
         // The Manhattan distance left from each neighbour: its column's part plus its row's, indexed by
         // the slot's offset + 1.
