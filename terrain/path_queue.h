@@ -48,7 +48,8 @@ class PATH_QUEUE
 
     // A path of that score (positive), steps and parent reaches the tile. It is kept if it is the first
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
-    // closed tile takes the better path too but is not queued again.
+    // closed tile takes the better path too but is not queued again, unless the path runs through the
+    // tile itself.
     void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
@@ -58,10 +59,14 @@ class PATH_QUEUE
         // leaves alone.
         const bool fresh = node.stamp != stamp;
         if (bits >= (fresh ? UINT32_MAX : node.key >> 32)) return;
+        const bool closed = !fresh && node.next == tile;
+        // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
+        // one that reached it first): taking that parent would close the chain into a loop that the walk
+        // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
+        if (closed && OnChain(tile, parent)) return;
         const uint32_t order = fresh ? nextOrder : static_cast<uint32_t>(node.key);
         nextOrder += fresh;
         count += fresh;
-        const bool closed = !fresh && node.next == tile;
         node.stamp = stamp;
         node.key = uint64_t{bits} << 32 | order;
         node.steps = steps;
@@ -106,6 +111,14 @@ class PATH_QUEUE
 
   private:
     static constexpr float BUCKETS_PER_SCORE = 16.0f;
+
+    // Is the tile on the parent chain that runs from `from` back to the start?
+    bool OnChain(int32_t tile, int32_t from) const
+    {
+        for (int32_t t = from; t >= 0; t = records[t].parent)
+            if (t == tile) return true;
+        return false;
+    }
 
     void Unlink(int32_t tile)
     {

@@ -6,6 +6,15 @@
 #include <cmath>
 #include <limits>
 
+// Is the tile on the parent chain from `from` back to the start? A closed tile that is must not take
+// `from` as its parent: the chain would become a loop.
+static bool OnChain(const MAP_TILE* tile, const MAP_TILE* from, const MAP_TILE* start)
+{
+    for (const MAP_TILE* t = from; t; t = t == start ? nullptr : t->parent)
+        if (t == tile) return true;
+    return false;
+}
+
 std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32_t startY, int32_t goalX,
                                          int32_t goalY, bool avoidUnits, const MAPOBJECT* unit)
 {
@@ -68,7 +77,7 @@ std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32
                 n->pathScore = score, n->pathSteps = steps, n->parent = c, n->inOpen = 1;
                 open.push_back(n);
             }
-            else if (score < n->pathScore)
+            else if (score < n->pathScore && !(n->closed && OnChain(n, c, start)))
             {
                 n->pathSteps = steps, n->pathScore = score, n->parent = c;
             }
