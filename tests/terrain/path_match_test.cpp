@@ -1,6 +1,6 @@
 // Path searches on match maps. Their steep hillsides are where a straight step can beat the diagonal one
-// that first reached an expanded tile, and where taking that better parent used to close a parent chain
-// into a loop: the walk back from the goal then never reached the start and the unit was sent nowhere.
+// that first reached an expanded tile, and where taking that better parent can close a parent chain into
+// a loop: the walk back from the goal would never reach the start and the unit would be sent nowhere.
 #include "match_map.h"
 #include "reference.h"
 
