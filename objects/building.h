@@ -40,21 +40,21 @@ class BUILDING : public MAPOBJECT
     void TakeInBuilder(std::shared_ptr<MAPOBJECT> builder);
     void RenderFires();
 
-    VECTOR3 firePoints[3];            // world points of fires 0, 1, 2
-    VECTOR3 fireSizes[3];             // their sizes
+    VECTOR3 firePoints[3];                           // world points of fires 0, 1, 2
+    VECTOR3 fireSizes[3];                            // their sizes
     std::vector<std::unique_ptr<EFFECT_FIRE>> fires; // burning on the building; owned
-    float deadTime = 0;               // seconds since destruction
-    float progress = 0;               // construction 0 … 1; 1 when finished
-    float buildRate = 0;              // progress a second
-    BOX box;                          // the model's box shrunk by 0.2 on every side
-    MESH_INSTANCE instance;           // placement and mesh of the drawn model
-    bool occupiesTiles = false;       // holds its footprint on the map (false for throw-aways)
-    PLAYER* owner = nullptr;          // not owned; null for throw-aways
-    bool training = false;            // a unit is being trained
-    float trainElapsed = 0;           // seconds of training done
-    float trainTime = 0;              // seconds the training takes
-    int32_t trainType = 0;            // unit type being trained
-    std::unique_ptr<EFFECT_TRAINING> trainingBeam; // shown while training; null for throw-aways
+    float deadTime = 0;                              // seconds since destruction
+    float progress = 0;                              // construction 0 … 1; 1 when finished
+    float buildRate = 0;                             // progress a second
+    BOX box;                                         // the model's box shrunk by 0.2 on every side
+    MESH_INSTANCE instance;                          // placement and mesh of the drawn model
+    bool occupiesTiles = false;                      // holds its footprint on the map (false for throw-aways)
+    PLAYER* owner = nullptr;                         // not owned; null for throw-aways
+    bool training = false;                           // a unit is being trained
+    float trainElapsed = 0;                          // seconds of training done
+    float trainTime = 0;                             // seconds the training takes
+    int32_t trainType = 0;                           // unit type being trained
+    std::unique_ptr<EFFECT_TRAINING> trainingBeam;   // shown while training; null for throw-aways
     // The builder (also `target`) while it waits inside: out of its side's list, so owned here.
     std::shared_ptr<MAPOBJECT> builderInside;
 

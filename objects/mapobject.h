@@ -57,11 +57,11 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     MAPOBJECT& operator=(const MAPOBJECT&) = delete;
 
     // ---- the six slots, in this order
-    virtual void Render() = 0;                  // draws nothing unless visible
-    virtual void Update(float deltaTime) = 0;   // seconds of game time
-    virtual BOX GetBoundingBox() const = 0;     // world box for view culling and mouse picking
-    virtual MATRIX GetWorldMatrix() const = 0;  // for drawing
-    virtual bool IsRemovable() const = 0;       // the side may delete the object now
+    virtual void Render() = 0;                 // draws nothing unless visible
+    virtual void Update(float deltaTime) = 0;  // seconds of game time
+    virtual BOX GetBoundingBox() const = 0;    // world box for view culling and mouse picking
+    virtual MATRIX GetWorldMatrix() const = 0; // for drawing
+    virtual bool IsRemovable() const = 0;      // the side may delete the object now
     // Loses hit points; does nothing to an object already dead. attacker may be null; it is used only
     // during the call.
     virtual void TakeDamage(int32_t amount, MAPOBJECT* attacker) = 0;
@@ -84,8 +84,8 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     // A reference to this object for others to keep; empty for an object not made by std::make_shared.
     OBJECT_REF Ref() { return weak_from_this(); }
 
-    TERRAIN* terrain = nullptr;   // the map; null only for throw-away buildings; not owned
-    int32_t hitPoints = 0;        // 0 once dead
+    TERRAIN* terrain = nullptr; // the map; null only for throw-away buildings; not owned
+    int32_t hitPoints = 0;      // 0 once dead
     int32_t maxHitPoints = 0;
     int32_t attackRange = 0;      // tiles: a unit strikes when its tile lies in the target's GetArea(range)
     int32_t damage = 0;           // hit points one blow takes
@@ -101,9 +101,9 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     VECTOR3 worldPos;             // for drawing, effects and the sight disc; set by the subclass
     DEVICE* device = nullptr;     // null only for throw-away buildings; not owned
     bool isBuilding = false;
-    bool visible = false;         // drawn only when set; from the human side's fog of war
-    AI_GROUP* aiGroup = nullptr;  // the computer player's group of the object, or null; not owned
-    int32_t controlGroup = -1;    // the human's digit-key group, −1 for none
+    bool visible = false;        // drawn only when set; from the human side's fog of war
+    AI_GROUP* aiGroup = nullptr; // the computer player's group of the object, or null; not owned
+    int32_t controlGroup = -1;   // the human's digit-key group, −1 for none
 };
 
 // Price in resource units of a unit or building type; 100 for an unknown type.

@@ -47,6 +47,9 @@ class UNIT : public MAPOBJECT
     void SetAnimation(const char* setName); // selects the set of that name and restarts it; animSet 0 if none
     void ApplyAnimationSet();               // puts set animSet on track 0
     void Pause(float seconds);              // stands still ("Still") for seconds
+    // Puts the unit on tile t at once, standing (off ground a building took, or out of a finished
+    // building); it holds the tile only while alive and only when the tile is walkable.
+    void Relocate(MAP_POINT t);
     // Period in seconds of animation set index of this unit's mesh; 0 without the mesh.
     float AnimationPeriod(int32_t index) const;
 
@@ -69,31 +72,32 @@ class UNIT : public MAPOBJECT
     void Attack(MAPOBJECT* newTarget);
     void Build(int32_t buildingType, int32_t x, int32_t y);
 
-    float animAdvance = 0;     // seconds of animation time the next Update advances the controller by
-    float speed = 0;           // steps (tiles) a second; also scales the running animation
-    float waitTimer = 0;       // while positive a living unit only counts it down
-    float attackTimer = 0;     // seconds attacking since the last blow
-    float mana = 0;            // the magician's energy for healing
-    int32_t animSet = 0;       // animation set the next pose puts on track 0
-    VECTOR3 rotation;          // pitch, yaw, roll in radians; only the yaw changes
-    VECTOR3 scale;             // of the mesh
+    float animAdvance = 0; // seconds of animation time the next Update advances the controller by
+    float speed = 0;       // steps (tiles) a second; also scales the running animation
+    float waitTimer = 0;   // while positive a living unit only counts it down
+    float attackTimer = 0; // seconds attacking since the last blow
+    float mana = 0;        // the magician's energy for healing
+    int32_t animSet = 0;   // animation set the next pose puts on track 0
+    VECTOR3 rotation;      // pitch, yaw, roll in radians; only the yaw changes
+    VECTOR3 scale;         // of the mesh
     std::unique_ptr<ANIMATION_CONTROLLER> animController; // own clone of the type's; null without a mesh
-    int32_t state = Idle;      // STATE
-    VECTOR3 launchPoint;       // where a fireball starts: above the unit, or the staff's tip once drawn
-    int32_t buildType = 0;     // building a farmer has been ordered to lay down
-    MAP_POINT buildSite;       // its footprint origin
-    PLAYER* owner = nullptr;   // not owned
-    MAP_POINT destination;     // the tile the last move order aims at
+    int32_t state = Idle;                                 // STATE
+    VECTOR3 launchPoint;         // where a fireball starts: above the unit, or the staff's tip once drawn
+    int32_t buildType = 0;       // building a farmer has been ordered to lay down
+    MAP_POINT buildSite;         // its footprint origin
+    PLAYER* owner = nullptr;     // not owned
+    MAP_POINT destination;       // the tile the last move order aims at
     std::vector<MAP_POINT> path; // tiles to walk, in order
-    VECTOR3 stepFrom, stepTo;  // world points of the current step's ends
-    int32_t pathIndex = 0;     // index in path of the step under way
-    bool moving = false;       // a step is under way
-    float stepProgress = 0;    // 0 … 1 along the current step
+    VECTOR3 stepFrom, stepTo;    // world points of the current step's ends
+    int32_t pathIndex = 0;       // index in path of the step under way
+    bool moving = false;         // a step is under way
+    float stepProgress = 0;      // 0 … 1 along the current step
 
   private:
-    // Takes tile (x, y) as its own: gives up the old tile if it still holds it, holds the new one while
-    // alive. The neighbour test is StepTo's; a unit moved off ground a building took uses this directly.
+    // Makes (x, y) the unit's tile: gives up the old tile only if it still holds it (a building laid over
+    // it owns it now) and holds the new one only while alive and where units may stand.
     void EnterTile(int32_t x, int32_t y);
+    void AdvanceAnimation();            // by animAdvance, which it consumes
     void CompleteStep(float deltaTime); // advances the step under way and follows the path
     bool InReach(const MAPOBJECT& object) const;
     void StartBuilding();

@@ -41,7 +41,8 @@ class PLAYER
     // ownership to the caller; null when it is not in the list.
     std::shared_ptr<MAPOBJECT> RemoveObject(const MAPOBJECT* object)
     {
-        auto found = std::find_if(objects.begin(), objects.end(), [object](const auto& o) { return o.get() == object; });
+        auto found = std::find_if(objects.begin(), objects.end(),
+                                  [object](const auto& o) { return o.get() == object; });
         if (found == objects.end()) return nullptr;
         std::shared_ptr<MAPOBJECT> taken = std::move(*found);
         objects.erase(found);
@@ -54,11 +55,11 @@ class PLAYER
     // Draws the fires of the side's buildings.
     void RenderFires();
 
-    float resources = 0;        // money
-    int32_t unitLimit = 0;      // unitLimitSetting when the side was made
-    DEVICE* device = nullptr;   // not owned
+    float resources = 0;                             // money
+    int32_t unitLimit = 0;                           // unitLimitSetting when the side was made
+    DEVICE* device = nullptr;                        // not owned
     std::vector<std::shared_ptr<MAPOBJECT>> objects; // units and buildings in creation order; owned
-    COLOR_VALUE colour;         // team colour for the object shader
-    TERRAIN* terrain = nullptr; // not owned
-    int32_t team = 0;           // index in the application's side list, carried by every object
+    COLOR_VALUE colour;                              // team colour for the object shader
+    TERRAIN* terrain = nullptr;                      // not owned
+    int32_t team = 0; // index in the application's side list, carried by every object
 };
