@@ -57,7 +57,9 @@ void EFFECT_FIREBALL::Update(float dt)
         transform.position = *launchPoint;
         transform.scale = {0.3f * age, 0.3f * age, 0.3f * age};
         colour.a = age;
-        if (age > 1)
+        // At 1 s or past it: a gathering that ends exactly on the second must launch too, or the flight
+        // would start from no path at all.
+        if (age >= 1)
         {
             colour.a = age / 2;
             startPoint = transform.position;
@@ -95,7 +97,7 @@ void EFFECT_FIREBALL::Render()
     };
     TRAIL_POINT trail[5] = {{head.position, 1.0f}};
     // Before launch there is no path yet: the ball is only its head at the staff.
-    const bool launched = age > 1;
+    const bool launched = age >= 1;
     const int points = launched ? 5 : 1;
     if (launched)
     {
