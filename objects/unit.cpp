@@ -155,12 +155,13 @@ void UNIT::Update(float dt)
             sight = std::max(sight - dt, 0.0f);
             if (std::trunc(before) != std::trunc(sight) && terrain) terrain->fogDirty = 1;
         }
+        // Without a mesh the period is 0, so a body that has no death to play sinks at once.
         float p0 = AnimationPeriod(0) - 0.05f;
-        if (animController && time > double(p0))
+        if (time > double(p0))
         {
             worldPos.y -= 0.02f * dt;
             animAdvance = 0;
-            animController->SetTrackPosition(0, double(p0));
+            if (animController) animController->SetTrackPosition(0, double(p0));
         }
     }
     else if (state == Attacking)
