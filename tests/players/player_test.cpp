@@ -64,3 +64,11 @@ TEST_F(Side, AtMostOneFinishedObjectIsRemovedAFrameAndReferencesToItExpire)
     EXPECT_TRUE(refB.expired());
     EXPECT_EQ(side.objects.size(), 1u);
 }
+
+TEST_F(Side, TheSideListFeedsTheFogGridsAsItIs)
+{
+    side.AddObject(FARMER, 3, 3, false, false); // sight 7
+    terrain.UpdateFogGrids(side.objects);
+    EXPECT_EQ(terrain.visibleNow[3 + 3 * 20], 1);
+    EXPECT_EQ(terrain.visibleNow[19 + 19 * 20], 0);
+}
