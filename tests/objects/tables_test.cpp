@@ -137,8 +137,8 @@ TEST(MapObjectTables, SightDiscIsARadialGradientOnATwoTriangleSquare)
     ReleaseMapObjectResources();
     EXPECT_EQ(sightDiscTexture, nullptr);
     EXPECT_EQ(sightDiscMesh, nullptr);
-    MAPOBJECT& nothing = *std::make_shared<UNIT>(FARMER, 0, 0, 0, nullptr, nullptr, device.get());
-    nothing.DrawSightDisc(); // without the resources it draws nothing and does not fail
+    auto nothing = std::make_shared<UNIT>(FARMER, 0, 0, 0, nullptr, nullptr, device.get());
+    nothing->DrawSightDisc(); // without the resources it draws nothing and does not fail
 }
 
 TEST_F(Objects, AKillGrowsTheKillerByTheGrowthTableTimesTheGrowthSetting)
