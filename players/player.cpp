@@ -15,9 +15,3 @@ void PLAYER::Update(float dt)
         std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o->IsRemovable(); });
     if (removable != objects.end()) objects.erase(removable);
 }
-
-void PLAYER::RenderFires()
-{
-    for (const auto& object : objects)
-        if (object->isBuilding) static_cast<BUILDING&>(*object).RenderFires();
-}

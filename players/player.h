@@ -52,8 +52,6 @@ class PLAYER
     // Money grows by 0.75 a second up to 100; every object is updated in list order; the first removable
     // object is deleted. deltaTime is game time.
     void Update(float deltaTime);
-    // Draws the fires of the side's buildings.
-    void RenderFires();
 
     float resources = 0;                             // money
     int32_t unitLimit = 0;                           // unitLimitSetting when the side was made

@@ -362,3 +362,44 @@ TEST_F(Objects, ADestroyedBuildingIsRemovableTenSecondsAfterItsDeath)
     EXPECT_TRUE(townhall.IsRemovable());
     EXPECT_EQ(townhall.sight, 0.0f);
 }
+
+TEST_F(Objects, ABlockedStepWaitsForAFasterWalkerGoesAroundAStandingOneOrStopsNextToItsGoal)
+{
+    // A soldier at the end of its step on path[0], walking east along row y.
+    auto walker = [&](int32_t y, int32_t length)
+    {
+        UNIT& unit = Unit(red, SOLDIER, 10, y);
+        for (int32_t x = 10; x < 10 + length; ++x)
+            unit.path.push_back({x, y});
+        unit.destination = unit.path.back();
+        unit.moving = true;
+        unit.stepProgress = 1;
+        unit.state = UNIT::Moving;
+        return &unit;
+    };
+
+    UNIT* slow = walker(10, 6);
+    UNIT& fast = Unit(blue, FARMER, 11, 10); // walking too, and faster than the soldier
+    fast.moving = true;
+    EXPECT_TRUE(slow->ResolveBlockedStep(11, 10));
+    EXPECT_GE(slow->waitTimer, 0.1f);
+    EXPECT_LT(slow->waitTimer, 0.3f);
+    EXPECT_TRUE(slow->path.empty());
+    EXPECT_EQ(slow->tile, (MAP_POINT{10, 10}));
+
+    UNIT* blocked = walker(30, 6);
+    Unit(blue, FARMER, 11, 30); // standing in the way
+    EXPECT_TRUE(blocked->ResolveBlockedStep(11, 30));
+    EXPECT_EQ(blocked->waitTimer, 0.0f);
+    EXPECT_EQ(blocked->destination, (MAP_POINT{15, 30})); // a detour to the next free path tile, goal kept
+    EXPECT_EQ(blocked->path.front(), (MAP_POINT{10, 30}));
+    EXPECT_EQ(blocked->path.back(), (MAP_POINT{12, 30}));
+    EXPECT_EQ(std::count(blocked->path.begin(), blocked->path.end(), MAP_POINT{11, 30}), 0);
+
+    UNIT* arriving = walker(50, 2); // the goal (11, 50) is held and is one tile away
+    Unit(blue, SOLDIER, 11, 50);
+    EXPECT_TRUE(arriving->ResolveBlockedStep(11, 50));
+    EXPECT_FALSE(arriving->moving);
+    EXPECT_EQ(arriving->state, UNIT::Idle);
+    EXPECT_EQ(arriving->tile, (MAP_POINT{10, 50}));
+}
