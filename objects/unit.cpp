@@ -80,10 +80,11 @@ void UNIT::EnterTile(int32_t x, int32_t y)
 
 void UNIT::Relocate(MAP_POINT t)
 {
+    rotation = FacingYaw(tile, t);
     EnterTile(t.x, t.y);
-    if (terrain) worldPos = terrain->TileToWorld(t.x, t.y);
-    stepFrom = stepTo = worldPos;
+    stepFrom = stepTo = worldPos = terrain ? terrain->TileToWorld(t.x, t.y) : worldPos;
     moving = false;
+    if (terrain) terrain->fogDirty = 1;
 }
 
 float UNIT::AnimationPeriod(int32_t index) const
