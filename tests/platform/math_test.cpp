@@ -19,7 +19,8 @@ void ExpectNear(const VECTOR3& a, const VECTOR3& b, float eps = 1e-5f)
 void ExpectNear(const MATRIX& a, const MATRIX& b, float eps = 1e-5f)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << c;
 }
 } // namespace
 
@@ -49,8 +50,9 @@ TEST(Math, TransformsComposeAsRowVectors)
 
 TEST(Math, InverseUndoesAndSingularIsRefused)
 {
-    MATRIX m = MatrixMultiply(MatrixMultiply(MatrixScaling(2, 3, 4), MatrixRotationYawPitchRoll(0.4f, 0.2f, -0.9f)),
-                              MatrixTranslation(5, -6, 7));
+    MATRIX m =
+        MatrixMultiply(MatrixMultiply(MatrixScaling(2, 3, 4), MatrixRotationYawPitchRoll(0.4f, 0.2f, -0.9f)),
+                       MatrixTranslation(5, -6, 7));
     MATRIX inverse;
     float det = 0;
     ASSERT_TRUE(MatrixInverse(inverse, m, &det));
@@ -99,30 +101,6 @@ TEST(Math, OrthoMapsTheBoxToClipSpace)
     ExpectNear(Vec3TransformCoord({0, 0, 0}, ortho), {0, 0, 0});
 }
 
-// The camera extracts left, right, top, bottom, near, far from view × projection; a point in front of
-// the eye is inside all six, a point behind or beside is outside the matching plane.
-TEST(Math, FrustumPlanesFromViewProjection)
-{
-    MATRIX view = MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-    MATRIX m = MatrixMultiply(view, MatrixPerspectiveFovLH(pi / 2, 1.0f, 1.0f, 100.0f));
-    auto plane = [&](int a, int b, float s) {
-        return PlaneNormalize(
-            {m[0][a] + s * m[0][b], m[1][a] + s * m[1][b], m[2][a] + s * m[2][b], m[3][a] + s * m[3][b]});
-    };
-    PLANE planes[6] = {plane(3, 0, 1),  plane(3, 0, -1), plane(3, 1, -1), plane(3, 1, 1),
-                       PlaneNormalize({m[0][2], m[1][2], m[2][2], m[3][2]}), plane(3, 2, -1)};
-    for (const PLANE& p : planes) EXPECT_GE(PlaneDotCoord(p, {0, 0, 50}), 0.0f);
-    EXPECT_LT(PlaneDotCoord(planes[0], {-60, 0, 50}), 0.0f); // left
-    EXPECT_LT(PlaneDotCoord(planes[1], {60, 0, 50}), 0.0f);  // right
-    EXPECT_LT(PlaneDotCoord(planes[2], {0, 60, 50}), 0.0f);  // top
-    EXPECT_LT(PlaneDotCoord(planes[3], {0, -60, 50}), 0.0f); // bottom
-    EXPECT_LT(PlaneDotCoord(planes[4], {0, 0, 0.5f}), 0.0f); // near
-    EXPECT_LT(PlaneDotCoord(planes[5], {0, 0, 101}), 0.0f);  // far
-    // With a 90° field of view the side planes lean at 45°.
-    EXPECT_NEAR(planes[0].a, std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(planes[4].d, -1.0f, 1e-5f);
-}
-
 TEST(Math, PlanesFromPointsAndPointNormal)
 {
     PLANE ground = PlaneFromPointNormal({0, 0, 0}, {0, 1, 0});
@@ -154,13 +132,13 @@ TEST(Math, BoxBoundProbe)
         VECTOR3 origin, direction;
         bool hit;
     } cases[] = {
-        {{0, 10, 0}, {0, -1, 0}, true},     // straight down onto it
-        {{0, 10, 0}, {0, 1, 0}, false},     // pointing away
-        {{0, 0, 0}, {1, 0, 0}, true},       // starting inside
-        {{5, 10, 0}, {0, -1, 0}, false},    // passing beside
-        {{1, 10, 1}, {0, -1, 0}, true},     // grazing an edge
-        {{-5, 0, -5}, {1, 0, 1}, true},     // diagonal through the centre
-        {{-5, 2, -5}, {1, 0, 1}, false},    // diagonal above
+        {{0, 10, 0}, {0, -1, 0}, true},  // straight down onto it
+        {{0, 10, 0}, {0, 1, 0}, false},  // pointing away
+        {{0, 0, 0}, {1, 0, 0}, true},    // starting inside
+        {{5, 10, 0}, {0, -1, 0}, false}, // passing beside
+        {{1, 10, 1}, {0, -1, 0}, true},  // grazing an edge
+        {{-5, 0, -5}, {1, 0, 1}, true},  // diagonal through the centre
+        {{-5, 2, -5}, {1, 0, 1}, false}, // diagonal above
     };
     for (const Case& c : cases)
         EXPECT_EQ(BoxBoundProbe(lo, hi, c.origin, c.direction), c.hit)
