@@ -182,10 +182,11 @@ TEST(ShaderCompiler, ProgramThatMisbehavesGivesAClearError)
     {
         std::string program;
         const char* message;
+        int timeoutMilliseconds = 60000; // long enough that a loaded machine never turns an answer into one
     };
     const CASE cases[] = {
         {folder.Path("missing"), "could not start"},
-        {script("hangs", "exec sleep 30"), "took longer than 300 ms"},
+        {script("hangs", "exec sleep 30"), "took longer than 300 ms", 300},
         {script("babbles", "read line; echo 'not an answer'"), "unreadable answer"},
         {script("stops halfway",
                 "read line; printf 'vardek-shaderc 1\\nshader pixel 1 0\\nglsl 400\\n#version'"),
@@ -197,7 +198,8 @@ TEST(ShaderCompiler, ProgramThatMisbehavesGivesAClearError)
     {
         COMPILED_SHADER shader;
         std::string error;
-        EXPECT_FALSE(SHADER_COMPILER(c.program, 300).Compile(PAIR_PS, false, shader, error)) << c.program;
+        EXPECT_FALSE(SHADER_COMPILER(c.program, c.timeoutMilliseconds).Compile(PAIR_PS, false, shader, error))
+            << c.program;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.program << ": " << error;
     }
 }
