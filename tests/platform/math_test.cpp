@@ -19,8 +19,7 @@ void ExpectNear(const VECTOR3& a, const VECTOR3& b, float eps = 1e-5f)
 void ExpectNear(const MATRIX& a, const MATRIX& b, float eps = 1e-5f)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << c;
 }
 } // namespace
 
@@ -50,9 +49,8 @@ TEST(Math, TransformsComposeAsRowVectors)
 
 TEST(Math, InverseUndoesAndSingularIsRefused)
 {
-    MATRIX m =
-        MatrixMultiply(MatrixMultiply(MatrixScaling(2, 3, 4), MatrixRotationYawPitchRoll(0.4f, 0.2f, -0.9f)),
-                       MatrixTranslation(5, -6, 7));
+    MATRIX m = MatrixMultiply(MatrixMultiply(MatrixScaling(2, 3, 4), MatrixRotationYawPitchRoll(0.4f, 0.2f, -0.9f)),
+                              MatrixTranslation(5, -6, 7));
     MATRIX inverse;
     float det = 0;
     ASSERT_TRUE(MatrixInverse(inverse, m, &det));
@@ -132,13 +130,13 @@ TEST(Math, BoxBoundProbe)
         VECTOR3 origin, direction;
         bool hit;
     } cases[] = {
-        {{0, 10, 0}, {0, -1, 0}, true},  // straight down onto it
-        {{0, 10, 0}, {0, 1, 0}, false},  // pointing away
-        {{0, 0, 0}, {1, 0, 0}, true},    // starting inside
-        {{5, 10, 0}, {0, -1, 0}, false}, // passing beside
-        {{1, 10, 1}, {0, -1, 0}, true},  // grazing an edge
-        {{-5, 0, -5}, {1, 0, 1}, true},  // diagonal through the centre
-        {{-5, 2, -5}, {1, 0, 1}, false}, // diagonal above
+        {{0, 10, 0}, {0, -1, 0}, true},     // straight down onto it
+        {{0, 10, 0}, {0, 1, 0}, false},     // pointing away
+        {{0, 0, 0}, {1, 0, 0}, true},       // starting inside
+        {{5, 10, 0}, {0, -1, 0}, false},    // passing beside
+        {{1, 10, 1}, {0, -1, 0}, true},     // grazing an edge
+        {{-5, 0, -5}, {1, 0, 1}, true},     // diagonal through the centre
+        {{-5, 2, -5}, {1, 0, 1}, false},    // diagonal above
     };
     for (const Case& c : cases)
         EXPECT_EQ(BoxBoundProbe(lo, hi, c.origin, c.direction), c.hit)

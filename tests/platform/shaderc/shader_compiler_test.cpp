@@ -1,4 +1,5 @@
 #include "platform/shaderc/shader_compiler.h"
+#include "read_file.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/shaderc/test_shaders.h"
 
@@ -6,19 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
 using TYPE = SHADER_CONSTANT_TYPE;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 } // namespace
 
 void PrintTo(const COMPILED_CONSTANT& c, std::ostream* os)
@@ -150,7 +143,7 @@ TEST(ShaderCompiler, FailuresCarryTheReason)
 // Found by damaging a small pixel shader at random: glslang 12 dies of a segmentation fault on it.
 TEST(ShaderCompiler, CompilerCrashIsAnOrdinaryFailure)
 {
-    const std::string source = ReadText(VARDEK_SOURCE_DIR "/tests/platform/shaderc/glslang_crash.ps");
+    const std::string source = ReadFile(VARDEK_SOURCE_DIR "/tests/platform/shaderc/glslang_crash.ps");
     ASSERT_FALSE(source.empty());
     SHADER_COMPILER compiler;
     COMPILED_SHADER shader;
