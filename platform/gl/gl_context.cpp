@@ -41,8 +41,9 @@ std::string DisplayDrivers()
 
 // Brings up SDL's video on a driver that shows the window. With a display named, only its drivers are
 // tried: SDL would otherwise fall through to its offscreen driver whenever the display refuses the
-// connection, which an X server does while its client table is full (two connections per process). That
-// refusal passes as other clients leave, so the connection is tried again for about two seconds.
+// connection, which an X server does while its client table is full (SDL holds two connections per
+// window). That refusal passes as other clients leave, so the connection is tried again for about two
+// seconds.
 bool InitVideo()
 {
     std::string drivers = DisplayDrivers();
