@@ -8,8 +8,6 @@ RESULT VIDEO_TEXTURE::Open(const std::string& path, DEVICE* device)
     this->device = device;
     file = AVI_FILE::Open(path);
     if (!file) return RESULT_FAIL;
-    for (int32_t i = 0; const AVI_STREAM* stream = file->GetStream(STREAM_TYPE::AUDIO, i); ++i)
-        audioStreams.push_back(stream);
     for (int32_t j = 0; const AVI_STREAM* stream = file->GetStream(STREAM_TYPE::VIDEO, j); ++j)
         videoStreams.push_back({stream, FRAME_READER::Open(*file, *stream),
                                 stream->SampleToTime(stream->Start() + stream->Length())});
@@ -67,7 +65,6 @@ void VIDEO_TEXTURE::Update(float elapsed)
 
 void VIDEO_TEXTURE::ReleaseStreams()
 {
-    audioStreams.clear();
     videoStreams.clear();
     texture.reset();
     file.reset();

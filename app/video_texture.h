@@ -1,8 +1,8 @@
 // VIDEO_TEXTURE: the intro film. It plays the video streams of an AVI file one after the other into a
 // texture the application draws during the intro, advanced by the game's own frame time rather than a
 // clock of its own; a new texture is made whenever the frame to show changes. The file's sound streams are
-// found and held but never played (the intro's sound is a music track of its own). A file that is missing
-// or holds no video stream simply reports finished at the first update, so the intro ends at once.
+// left alone (the intro's sound is a music track of its own). A file that is missing or holds no video
+// stream simply reports finished at the first update, so the intro ends at once.
 #pragma once
 
 #include "platform/device.h"
@@ -37,14 +37,13 @@ class VIDEO_TEXTURE
         int32_t lengthMs = 0;                      // the stream's end time
     };
 
-    std::unique_ptr<TEXTURE> texture;            // the frame of lastSample
-    DEVICE* device = nullptr;                    // given to Open, not owned
-    std::unique_ptr<AVI_FILE> file;              // null until Open succeeds
-    std::vector<const AVI_STREAM*> audioStreams; // the file's sound streams in stream order, owned by file
-    std::vector<VIDEO_STREAM> videoStreams;      // played in this order
-    int32_t elapsedMs = 0;                       // played of the current stream
-    bool playing = false;                        // advancing
-    bool finished = false;                       // the last video stream has run out
-    int32_t current = 0;                         // index into videoStreams
-    int32_t lastSample = -1;                     // sample shown in texture; −1 for none
+    std::unique_ptr<TEXTURE> texture;       // the frame of lastSample
+    DEVICE* device = nullptr;               // given to Open, not owned
+    std::unique_ptr<AVI_FILE> file;         // null until Open succeeds
+    std::vector<VIDEO_STREAM> videoStreams; // played in this order
+    int32_t elapsedMs = 0;                  // played of the current stream
+    bool playing = false;                   // advancing
+    bool finished = false;                  // the last video stream has run out
+    int32_t current = 0;                    // index into videoStreams
+    int32_t lastSample = -1;                // sample shown in texture; −1 for none
 };
