@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The fuzz targets (tools/fuzz), a few seconds each over their seeds, in a clang build of only what they
 # need, seeded from the Media the first build generated.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_FUZZ=ON -DVARDEK_TESTS=OFF \
-  -DVARDEK_BENCH=OFF -DVARDEK_FUZZ_SECONDS=5 -DVARDEK_FUZZ_MEDIA="$PWD/build/bin/Media" >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_FUZZ=ON \
+  -DVARDEK_TESTS=OFF -DVARDEK_BENCH=OFF -DVARDEK_FUZZ_SECONDS=5 -DVARDEK_FUZZ_MEDIA="$PWD/build/bin/Media" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target vardek_fuzz
 ctest --test-dir build-fuzz -L fuzz --output-on-failure --no-tests=error -j"$jobs"

@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 configure() { # build folder, extra cmake options
-  CC=clang CXX=clang++ cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_FUZZ=ON -DVARDEK_TESTS=OFF \
-    -DVARDEK_BENCH=OFF -DVARDEK_FUZZ_MEDIA="$PWD/build/bin/Media" "${@:2}" >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_FUZZ=ON \
+    -DVARDEK_TESTS=OFF -DVARDEK_BENCH=OFF -DVARDEK_FUZZ_MEDIA="$PWD/build/bin/Media" "${@:2}" >/dev/null
   cmake --build "$1" -j8 --target vardek_fuzz >/dev/null
 }
 
