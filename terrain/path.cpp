@@ -1,16 +1,175 @@
 // The path search: best-first over the tile links, scored by steps taken, Manhattan distance left and the
 // steepness of each tile entered. The open list (path_queue.h) picks the same tile a scan of an
-// append-ordered list for the first lowest score would; a tile's record counts as reset until the current
-// search first touches it, so no search pays for clearing the map.
+// append-ordered list for the first lowest score would; only the tiles a search touches are set back for
+// the next, so no search pays for clearing the map.
+//
+// The search loop is written once and built twice: with the neighbours scored one at a time, and with all
+// eight scored in vector lanes inside a function built for AVX2, chosen when the processor has it. The
+// lanes hold the same integer and float operations as the single scores, so the two agree bit for bit.
+#include "terrain/path_scoring.h"
 #include "terrain/terrain.h"
 
+#include <bit>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
+namespace
+{
 // Calls step(std::integral_constant<int, k>{}) for each neighbour slot k of the sequence, in order.
-template <class STEP, int... K> static void ForEachSlot(std::integer_sequence<int, K...>, STEP step)
+template <class STEP, int... K> void ForEachSlot(std::integer_sequence<int, K...>, STEP step)
 {
     (step(std::integral_constant<int, K>{}), ...);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VARDEK_WIDE_SCORING 1
+// The compiler's own vector types: the same code becomes AVX2 inside a function built for it.
+using LANES4 = int32_t __attribute__((vector_size(16)));
+using LANES8 = int32_t __attribute__((vector_size(32)));
+using FLOATS4 = float __attribute__((vector_size(16)));
+using FLOATS8 = float __attribute__((vector_size(32)));
+
+// The values of tile ci's eight neighbours, in slot order, from an array with a margin of columns + 4:
+// slots 0–2 from the row above, 3 and 4 beside the tile, 5–7 from the row below, each part one load.
+template <class FOUR, class EIGHT, class T>
+[[gnu::always_inline]] inline void LoadNeighbours(const T* values, int32_t ci, int32_t columns, EIGHT& lanes)
+{
+    FOUR above, left, right, below;
+    std::memcpy(&above, values + ci - columns - 1, sizeof above); // slots 0, 1, 2 and a spare
+    std::memcpy(&left, values + ci - 4, sizeof left);             // slot 3 last
+    std::memcpy(&right, values + ci + 1, sizeof right);           // slot 4 first
+    std::memcpy(&below, values + ci + columns - 2, sizeof below); // a spare and slots 5, 6, 7
+    const FOUR low = __builtin_shufflevector(above, left, 0, 1, 2, 7);
+    const FOUR high = __builtin_shufflevector(right, below, 0, 5, 6, 7);
+    lanes = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// Scores the eight neighbours of tile ci as the one-at-a-time search does, into scores; returns bit k set
+// where slot k's score is below the kept one (whether the slot links a tile is left to the caller).
+[[gnu::always_inline]] inline uint32_t ScoreNeighbours(const PATH_QUEUE& search, int32_t ci, int32_t columns,
+                                                       int32_t towardX, int32_t towardY, int32_t steps,
+                                                       float scores[8])
+{
+    constexpr LANES8 dx = {NEIGHBOUR_DX[0], NEIGHBOUR_DX[1], NEIGHBOUR_DX[2], NEIGHBOUR_DX[3],
+                           NEIGHBOUR_DX[4], NEIGHBOUR_DX[5], NEIGHBOUR_DX[6], NEIGHBOUR_DX[7]};
+    constexpr LANES8 dy = {NEIGHBOUR_DY[0], NEIGHBOUR_DY[1], NEIGHBOUR_DY[2], NEIGHBOUR_DY[3],
+                           NEIGHBOUR_DY[4], NEIGHBOUR_DY[5], NEIGHBOUR_DY[6], NEIGHBOUR_DY[7]};
+    const LANES8 x = towardX + dx, y = towardY + dy;
+    const LANES8 whole = (x < 0 ? -x : x) + (y < 0 ? -y : y) + steps;
+    FLOATS8 costTerms;
+    LoadNeighbours<FLOATS4>(search.CostTerms(), ci, columns, costTerms);
+    constexpr FLOATS8 stepLength = {2, 1, 2, 1, 1, 2, 1, 2}; // the Manhattan length of each slot's step
+    const FLOATS8 score = __builtin_convertvector(whole, FLOATS8) + costTerms * stepLength;
+    std::memcpy(scores, &score, sizeof score);
+    LANES8 kept;
+    LoadNeighbours<LANES4>(reinterpret_cast<const int32_t*>(search.Kept()), ci, columns, kept);
+    // Positive floats' bits compare as the floats do, and UNTOUCHED is above them all.
+    constexpr LANES8 slotBits = {1, 2, 4, 8, 16, 32, 64, 128};
+    const LANES8 better = ((LANES8)score < kept) & slotBits;
+    LANES4 bits = __builtin_shufflevector(better, better, 0, 1, 2, 3) |
+                  __builtin_shufflevector(better, better, 4, 5, 6, 7);
+    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
+    return static_cast<uint32_t>(bits[0]);
+}
+#endif
+
+// The search from start to goal; true when it reached the goal, whose parents then lead back to the start.
+template <bool WIDE>
+[[gnu::always_inline]] inline bool Search(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles,
+                                          int32_t columns, int32_t startIndex, int32_t goalIndex,
+                                          float startScore, bool avoidUnits)
+{
+    const int32_t goalX = goalIndex % columns, goalY = goalIndex / columns;
+    const int32_t offsets[8] = {-columns - 1, -columns, -columns + 1, -1, 1,
+                                columns - 1,  columns,  columns + 1};
+    search.Reset();
+    search.Offer(startIndex, startScore, 0, -1);
+    while (!search.Empty())
+    {
+        if (avoidUnits && search.Size() > 100) return false;
+        const int32_t ci = search.PopMin();
+        if (ci == goalIndex) return true;
+        // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
+        // the records.
+        const int32_t steps = search[ci].steps + 1;
+        const uint32_t neighbours = search[ci].links;
+        const int32_t towardX = search[ci].x - goalX, towardY = search[ci].y - goalY;
+#ifdef VARDEK_WIDE_SCORING
+        if constexpr (WIDE)
+        {
+            float scores[8];
+            uint32_t better =
+                ScoreNeighbours(search, ci, columns, towardX, towardY, steps, scores) & neighbours;
+            for (; better; better &= better - 1)
+            {
+                const int k = std::countr_zero(better);
+                const int32_t ni = ci + offsets[k];
+                if (avoidUnits && tiles[ni].occupant) continue;
+                search.OfferBetter(ni, scores[k], steps, ci);
+            }
+            continue;
+        }
+#endif
+        // The Manhattan distance left from each neighbour: its column's part plus its row's, indexed by
+        // the slot's offset + 1.
+        const int32_t distanceX[3] = {std::abs(towardX - 1), std::abs(towardX), std::abs(towardX + 1)};
+        const int32_t distanceY[3] = {std::abs(towardY - 1), std::abs(towardY), std::abs(towardY + 1)};
+        // Each slot is its own copy of the code, with its offsets as constants and its own branches, which
+        // are predicted apart: the tile behind the walk seldom improves, the one ahead is usually new.
+        const auto offerNeighbour = [&](auto slot)
+        {
+            constexpr int k = decltype(slot)::value;
+            if (!(neighbours >> k & 1)) return;
+            // Slot k always links the tile at offset k, so the neighbour's place is known without reading it.
+            const int32_t ni = ci + offsets[k];
+            if (avoidUnits && tiles[ni].occupant) return;
+            // Steps and distance are whole numbers well inside a float's exact range, so adding them as
+            // integers gives the float sum bit for bit. A diagonal step counts the entered tile's cost
+            // twice: the Manhattan length of the step.
+            const int32_t distance = distanceX[NEIGHBOUR_DX[k] + 1] + distanceY[NEIGHBOUR_DY[k] + 1];
+            constexpr float stepLength = NEIGHBOUR_DX[k] && NEIGHBOUR_DY[k] ? 2.0f : 1.0f;
+            const float score = static_cast<float>(distance + steps) + search.CostTerms()[ni] * stepLength;
+            search.Offer(ni, score, steps, ci);
+        };
+        ForEachSlot(std::make_integer_sequence<int, 8>{}, offerNeighbour);
+    }
+    return false;
+}
+
+bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, int32_t columns,
+                      int32_t startIndex, int32_t goalIndex, float startScore, bool avoidUnits)
+{
+    return Search<false>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+}
+
+#ifdef VARDEK_WIDE_SCORING
+[[gnu::target("avx2")]] bool SearchEightAtOnce(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles,
+                                               int32_t columns, int32_t startIndex, int32_t goalIndex,
+                                               float startScore, bool avoidUnits)
+{
+    return Search<true>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+}
+#endif
+
+PATH_SCORING scoring = FastestPathScoring();
+} // namespace
+
+PATH_SCORING FastestPathScoring()
+{
+#ifdef VARDEK_WIDE_SCORING
+    // May run before the library's own start-up code has filled in what the processor has.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return PATH_SCORING::EIGHT_AT_ONCE;
+#endif
+    return PATH_SCORING::ONE_AT_A_TIME;
+}
+
+PATH_SCORING SetPathScoring(PATH_SCORING wanted)
+{
+    scoring = wanted == PATH_SCORING::EIGHT_AT_ONCE ? FastestPathScoring() : PATH_SCORING::ONE_AT_A_TIME;
+    return scoring;
 }
 
 std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
@@ -33,59 +192,31 @@ std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t
         !CanReachFrom(unit, startX, startY, goalX, goalY))
         return {};
 
-    if (search.TileCount() != tiles.size())
+    if (!search.Fits(tiles.size(), columns))
         for (size_t i = 0; i < tiles.size(); ++i)
             CopyForSearch(i);
-    search.Reset();
     const int32_t goalIndex = goalX + goalY * columns;
     const int32_t startIndex = startX + startY * columns;
-    search.Offer(startIndex, ManhattanDistance(startX, startY, goalX, goalY), 0, -1);
-
-    while (!search.Empty())
+    const float startScore = ManhattanDistance(startX, startY, goalX, goalY);
+#ifdef VARDEK_WIDE_SCORING
+    const bool found =
+        scoring == PATH_SCORING::EIGHT_AT_ONCE
+            ? SearchEightAtOnce(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits)
+            : SearchOneAtATime(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+#else
+    const bool found =
+        SearchOneAtATime(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+#endif
+    if (!found) return {};
+    std::vector<MAP_POINT> collected; // goal first
+    for (int32_t t = goalIndex; t >= 0 && t != startIndex; t = search[t].parent)
     {
-        if (avoidUnits && search.Size() > 100) return {};
-        const int32_t ci = search.PopMin();
-        if (ci == goalIndex)
-        {
-            std::vector<MAP_POINT> collected; // goal first
-            for (int32_t t = goalIndex; t >= 0 && t != startIndex; t = search[t].parent)
-            {
-                collected.push_back({search[t].x, search[t].y});
-                if (collected.size() > 500) return {};
-            }
-            // A goal moved onto the start tile by FindFreeTile collects nothing; the path is then that tile.
-            std::vector<MAP_POINT> path;
-            if (!collected.empty()) path.assign(collected.rbegin(), collected.rend() - 1);
-            path.push_back({goalX, goalY});
-            return path;
-        }
-        // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
-        // the records.
-        const int32_t steps = search[ci].steps + 1;
-        const uint32_t neighbours = search[ci].links;
-        // The Manhattan distance left from each neighbour: its column's part plus its row's, indexed by
-        // the slot's offset + 1.
-        const int32_t towardX = search[ci].x - goalX, towardY = search[ci].y - goalY;
-        const int32_t distanceX[3] = {std::abs(towardX - 1), std::abs(towardX), std::abs(towardX + 1)};
-        const int32_t distanceY[3] = {std::abs(towardY - 1), std::abs(towardY), std::abs(towardY + 1)};
-        // Each slot is its own copy of the code, with its offsets as constants and its own branches, which
-        // are predicted apart: the tile behind the walk seldom improves, the one ahead is usually new.
-        const auto offerNeighbour = [&](auto slot)
-        {
-            constexpr int k = decltype(slot)::value;
-            if (!(neighbours >> k & 1)) return;
-            // Slot k always links the tile at offset k, so the neighbour's place is known without reading it.
-            const int32_t ni = ci + NEIGHBOUR_DX[k] + NEIGHBOUR_DY[k] * columns;
-            if (avoidUnits && tiles[ni].occupant) return;
-            // Steps and distance are whole numbers well inside a float's exact range, so adding them as
-            // integers gives the float sum bit for bit. A diagonal step counts the entered tile's cost
-            // twice: the Manhattan length of the step.
-            const int32_t distance = distanceX[NEIGHBOUR_DX[k] + 1] + distanceY[NEIGHBOUR_DY[k] + 1];
-            constexpr float stepLength = NEIGHBOUR_DX[k] && NEIGHBOUR_DY[k] ? 2.0f : 1.0f;
-            const float score = static_cast<float>(distance + steps) + search[ni].costTerm * stepLength;
-            search.Offer(ni, score, steps, ci);
-        };
-        ForEachSlot(std::make_integer_sequence<int, 8>{}, offerNeighbour);
+        collected.push_back({search[t].x, search[t].y});
+        if (collected.size() > 500) return {};
     }
-    return {};
+    // A goal moved onto the start tile by FindFreeTile collects nothing; the path is then that tile.
+    std::vector<MAP_POINT> path;
+    if (!collected.empty()) path.assign(collected.rbegin(), collected.rend() - 1);
+    path.push_back({goalX, goalY});
+    return path;
 }

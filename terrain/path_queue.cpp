@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
-void PATH_QUEUE::Resize(size_t tiles)
+void PATH_QUEUE::Resize(size_t tiles, int32_t rowLength)
 {
     tileCount = tiles;
+    columns = rowLength;
+    margin = static_cast<size_t>(columns) + 4;
     records.assign(tileCount, SEARCH_TILE{});
+    costTerms.assign(margin + tileCount + margin, 0.0f);
+    kept.assign(margin + tileCount + margin, UNTOUCHED);
+    touched.assign(tileCount, 0);
     used.clear();
     bucketCount = 0;
-    stamp = 0;
+    nextOrder = 0;
     count = 0;
 }
 
@@ -38,13 +43,8 @@ void PATH_QUEUE::Reset()
         }
         used[word] = 0;
     }
-    if (++stamp == 0)
-    {
-        // The stamp wrapped: every record must look untouched again.
-        for (size_t t = 0; t < tileCount; ++t)
-            records[t].stamp = 0;
-        stamp = 1;
-    }
+    for (uint32_t i = 0; i < nextOrder; ++i)
+        kept[margin + touched[i]] = UNTOUCHED;
     lowest = UINT32_MAX;
     nextOrder = 0;
     count = 0;

@@ -1,7 +1,7 @@
-// The path search's per-tile records and its open list, in one array so that looking at a tile touches
-// one record. The search always expands the open tile with the lowest score and, among equal scores, the
-// one that entered the list first: each record's key holds the score's bits above its entry order, so
-// that order is one integer comparison (scores are positive floats, whose bits sort as the floats do).
+// The path search's per-tile records and its open list. The search always expands the open tile with the
+// lowest score and, among equal scores, the one that entered the list first: each record's key holds the
+// score's bits above its entry order, so that order is one integer comparison (scores are positive floats,
+// whose bits sort as the floats do).
 //
 // Open tiles sit in buckets a sixteenth of a score unit wide: the lowest non-empty bucket holds the lowest
 // key, and only its few entries are compared. A tile whose score drops moves to its new bucket and keeps
@@ -9,6 +9,12 @@
 // bucket is a circular list threaded through the records, closed by a sentinel record of its own after
 // the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile links
 // only to itself: that is how it is told from an open one.
+//
+// Two per-tile values sit apart from the records, in plain arrays with a margin of more than a row on
+// both sides: the cost term and the score bits of the path kept to the tile. The search reads them for
+// all eight neighbours of a tile at once, as a few whole loads of the rows above, beside and below, where
+// the margin keeps the loads of edge tiles inside the array (the links say which lanes are real). Only
+// the tiles a search touched are set back for the next one.
 #pragma once
 
 #include <algorithm>
@@ -20,13 +26,11 @@
 struct SEARCH_TILE
 {
     // The tile, copied by BuildTiles and Relink.
-    float costTerm; // 5 × the tile's cost: what entering it by a straight step adds; a diagonal step, twice
-    int16_t x, y;   // the tile's column and row, so the search never divides its index (maps are far
-                    // narrower than 32,768 tiles)
-    uint8_t links;  // bit k set where the tile's neighbours[k] is non-null
-    uint8_t chain;  // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
-    // The current search's state; a record whose stamp is not the current search's counts as untouched.
-    uint32_t stamp;
+    int16_t x, y;  // the tile's column and row, so the search never divides its index (maps are far
+                   // narrower than 32,768 tiles)
+    uint8_t links; // bit k set where the tile's neighbours[k] is non-null
+    uint8_t chain; // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
+    // The current search's state, meaningful once the search has touched the tile (Kept below it).
     uint64_t key;   // score bits << 32 | entry order
     int32_t steps;  // steps from the start
     int32_t parent; // grid index of the predecessor, −1 none
@@ -37,12 +41,23 @@ struct SEARCH_TILE
 class PATH_QUEUE
 {
   public:
-    // Fresh records (all fields 0) for a grid of tileCount tiles; the queue is empty.
-    void Resize(size_t tileCount);
-    size_t TileCount() const { return tileCount; }
-    SEARCH_TILE& operator[](int32_t tile) { return records[tile]; }
+    // The score bits kept for a tile no search has touched: above those of every finite positive float,
+    // and positive as a signed integer too, so one signed comparison of eight lanes tells better paths.
+    static constexpr uint32_t UNTOUCHED = 0x7fffffff;
 
-    // Starts a search: the queue is empty and every tile record counts as untouched.
+    // Fresh records (all fields 0, cost terms 0) for a grid of tileCount tiles in rows of `columns`; the
+    // queue is empty.
+    void Resize(size_t tileCount, int32_t columns);
+    bool Fits(size_t tiles, int32_t rowLength) const { return tiles == tileCount && rowLength == columns; }
+    SEARCH_TILE& operator[](int32_t tile) { return records[tile]; }
+    // 5 × the tile's cost: what entering it by a straight step adds; a diagonal step, twice.
+    float& CostTerm(int32_t tile) { return costTerms[margin + tile]; }
+    // The tiles' cost terms and kept score bits, indexed by tile; valid from −(columns + 4) to
+    // tileCount + columns + 4, where the margins hold cost 0 and UNTOUCHED.
+    const float* CostTerms() const { return costTerms.data() + margin; }
+    const uint32_t* Kept() const { return kept.data() + margin; }
+
+    // Starts a search: the queue is empty and every tile counts as untouched.
     void Reset();
     bool Empty() const { return count == 0; }
     size_t Size() const { return count; }
@@ -51,24 +66,31 @@ class PATH_QUEUE
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
     // closed tile takes the better path too but is not queued again, unless the path runs through the
     // tile itself.
-    void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
+    [[gnu::always_inline]] void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
+    {
+        if (std::bit_cast<uint32_t>(score) < kept[margin + tile]) OfferBetter(tile, score, steps, parent);
+    }
+    // Offer for a path already known to score lower than the tile's kept one (or to be the first).
+    [[gnu::always_inline]] void OfferBetter(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
         const uint32_t bits = std::bit_cast<uint32_t>(score);
+        uint32_t& keptBits = kept[margin + tile];
         // A tile is new to the search about as often as not, so that case picks values instead of
         // branching: its stale list links are replaced by a link to itself, which the unlink below
         // leaves alone.
-        const bool fresh = node.stamp != stamp;
-        if (bits >= (fresh ? UINT32_MAX : node.key >> 32)) return;
+        const bool fresh = keptBits == UNTOUCHED;
         const bool closed = !fresh && node.next == tile;
         // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
         // one that reached it first): taking that parent would close the chain into a loop that the walk
         // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
         if (closed && OnChain(tile, parent)) return;
         const uint32_t order = fresh ? nextOrder : static_cast<uint32_t>(node.key);
+        // Every tile enters once a search, so the entry order is also the tile's place in the touched list.
+        touched[order] = tile;
         nextOrder += fresh;
         count += fresh;
-        node.stamp = stamp;
+        keptBits = bits;
         node.key = uint64_t{bits} << 32 | order;
         node.steps = steps;
         node.parent = parent;
@@ -80,7 +102,7 @@ class PATH_QUEUE
     }
     // Removes the tile with the lowest key from the list; it is closed from then on. Inline, as Offer is:
     // the search calls it for every tile it expands.
-    int32_t PopMin()
+    [[gnu::always_inline]] int32_t PopMin()
     {
         for (;;)
         {
@@ -181,12 +203,16 @@ class PATH_QUEUE
     void AddBuckets(uint32_t bucket);
 
     std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
-    std::vector<uint64_t> used;       // bit per bucket: set when something was linked in since it last
-                                      // showed empty (PopMin clears the bits of buckets left empty)
+    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
+    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
+    std::vector<int32_t> touched;     // the tiles the current search touched, in entry order
+    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
+    int32_t columns = 0;
+    std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
+                                // showed empty (PopMin clears the bits of buckets left empty)
     size_t tileCount = 0;
     uint32_t bucketCount = 0; // buckets b hold scores in [b / 16, (b + 1) / 16)
     uint32_t lowest = 0;      // no queued tile lies in a bucket below this one
-    uint32_t stamp = 0;       // the current search's
-    uint32_t nextOrder = 0;   // entry counter of the current search
+    uint32_t nextOrder = 0;   // entry counter of the current search: the number of tiles it touched
     size_t count = 0;         // queued tiles
 };

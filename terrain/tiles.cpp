@@ -27,13 +27,13 @@ VECTOR3 TERRAIN::TileToWorld(int32_t x, int32_t y) const
 
 void TERRAIN::CopyForSearch(size_t index)
 {
-    if (search.TileCount() != tiles.size()) search.Resize(tiles.size());
+    if (!search.Fits(tiles.size(), columns)) search.Resize(tiles.size(), columns);
     const MAP_TILE& tile = tiles[index];
     SEARCH_TILE& record = search[static_cast<int32_t>(index)];
     record.links = 0;
     for (int k = 0; k < 8; ++k)
         if (tile.neighbours[k]) record.links |= static_cast<uint8_t>(1u << k);
-    record.costTerm = tile.cost * 5.0f;
+    search.CostTerm(static_cast<int32_t>(index)) = tile.cost * 5.0f;
     record.x = static_cast<int16_t>(index % columns);
     record.y = static_cast<int16_t>(index / columns);
 }
