@@ -1,8 +1,8 @@
 // The terrain's slow searches against their literal forms, on the same generated 150 × 150 map: the
-// path search (a bucketed open list and search stamps against a full reset and a scanned open list), the
-// region labels that every relink recomputes (one flood fill against sweeps until nothing changes, also
-// on a winding map) and the light map (a ray walk over the crossed cells against every patch box and
-// mesh); and map generation.
+// path search (a bucketed open list that sets back only the tiles it touched, its neighbours scored eight
+// at once or one at a time, against a full reset and a scanned open list), the region labels that every
+// relink recomputes (one flood fill against sweeps until nothing changes, also on a winding map) and the
+// light map (a ray walk over the crossed cells against every patch box and mesh); and map generation.
 #include "plain.h"
 #include "reference.h"
 
@@ -118,6 +118,16 @@ static void FindPath(benchmark::State& state)
                { return terrain.FindPath(q.sx, q.sy, q.gx, q.gy, false, nullptr); });
 }
 BENCHMARK(FindPath)->Unit(benchmark::kMicrosecond);
+
+// The neighbours scored one at a time, as on a processor without the vector instructions.
+static void FindPathOneAtATime(benchmark::State& state)
+{
+    const PATH_SCORING fastest = SetPathScoring(PATH_SCORING::ONE_AT_A_TIME);
+    RunQueries(state, [](TERRAIN& terrain, const QUERY& q)
+               { return terrain.FindPath(q.sx, q.sy, q.gx, q.gy, false, nullptr); });
+    SetPathScoring(fastest);
+}
+BENCHMARK(FindPathOneAtATime)->Unit(benchmark::kMicrosecond);
 
 static void RegionsReference(benchmark::State& state)
 {

@@ -100,7 +100,8 @@ TEST_F(PATH_MATCH_TEST, StepsOverSteepGroundReachTheGoal)
 }
 
 // Between tiles of one region a path always exists; over a thousand queries a map, mostly short ones
-// across hillsides, it must come back, the same from both searches, with no parent chain looping.
+// across hillsides, it must come back, the same from both searches and each neighbour scoring, with no
+// parent chain looping.
 TEST_F(PATH_MATCH_TEST, EveryQueryInsideARegionGetsItsPathAndNoParentChainLoops)
 {
     for (uint32_t seed : {1u, 7u, 4242u})
@@ -117,15 +118,20 @@ TEST_F(PATH_MATCH_TEST, EveryQueryInsideARegionGetsItsPathAndNoParentChainLoops)
             const MAP_TILE* b = terrain.GetTile(goal.x, goal.y);
             if (!a || !b || !a->walkable || !b->walkable || a->region != b->region || start == goal) continue;
             ++q;
-            const PATH path = terrain.FindPath(start.x, start.y, goal.x, goal.y, false, nullptr);
             const PATH expected =
                 ReferenceFindPath(terrain, start.x, start.y, goal.x, goal.y, false, nullptr);
             const std::string query = "seed " + std::to_string(seed) + ": (" + std::to_string(start.x) +
                                       ", " + std::to_string(start.y) + ") to (" + std::to_string(goal.x) +
                                       ", " + std::to_string(goal.y) + ")";
             ASSERT_TRUE(ParentsLeadToStart(terrain, start)) << query;
-            ASSERT_TRUE(WalksFromStartToGoal(terrain, start, path, goal)) << query;
-            ASSERT_EQ(path, expected) << query;
+            for (PATH_SCORING scoring : RunnableScorings())
+            {
+                SetPathScoring(scoring);
+                const PATH path = terrain.FindPath(start.x, start.y, goal.x, goal.y, false, nullptr);
+                ASSERT_TRUE(WalksFromStartToGoal(terrain, start, path, goal))
+                    << query << " scoring " << static_cast<int>(scoring);
+                ASSERT_EQ(path, expected) << query << " scoring " << static_cast<int>(scoring);
+            }
         }
     }
 }

@@ -94,9 +94,10 @@ TEST(FindPath, AGoalMovedOntoTheStartGivesThatTile)
     EXPECT_EQ(path, ReferenceFindPath(terrain, 4, 5, 4, 4, true, StandIn(0)));
 }
 
-// Random queries on generated maps with units standing about, fast against literal. The maps are 48 × 48
-// so that the literal search (which resets and scans everything) keeps the whole run to seconds under
-// the sanitizers; 4 maps × 2,500 queries, half of them avoiding units.
+// Random queries on generated maps with units standing about, fast against literal, with each neighbour
+// scoring the processor runs (the eight-at-once one reads past the map's edge rows into margins). The maps
+// are 48 × 48 so that the literal search (which resets and scans everything) keeps the whole run to
+// seconds under the sanitizers; 4 maps × 2,500 queries, half of them avoiding units.
 TEST(FindPath, GivesTheLiteralSearchsAnswersOnRandomQueries)
 {
     const int32_t size = 48;
@@ -117,10 +118,15 @@ TEST(FindPath, GivesTheLiteralSearchsAnswersOnRandomQueries)
             bool avoid = q % 2 == 1;
             const MAPOBJECT* unit = q % 5 == 0 ? nullptr : StandIn(q % 64);
             PATH expected = ReferenceFindPath(terrain, sx, sy, gx, gy, avoid, unit);
-            PATH actual = terrain.FindPath(sx, sy, gx, gy, avoid, unit);
-            ASSERT_EQ(actual, expected) << "seed " << seed << " query " << q << ": (" << sx << ", " << sy
-                                        << ") to (" << gx << ", " << gy << ") avoid " << avoid;
-            found += !actual.empty();
+            for (PATH_SCORING scoring : RunnableScorings())
+            {
+                SetPathScoring(scoring);
+                PATH actual = terrain.FindPath(sx, sy, gx, gy, avoid, unit);
+                ASSERT_EQ(actual, expected)
+                    << "seed " << seed << " query " << q << ": (" << sx << ", " << sy << ") to (" << gx
+                    << ", " << gy << ") avoid " << avoid << " scoring " << static_cast<int>(scoring);
+            }
+            found += !expected.empty();
         }
     }
     EXPECT_GT(found, 1000); // the queries do reach paths, not just early refusals

@@ -173,3 +173,10 @@ void GenerateTestMap(TERRAIN& terrain, uint32_t seed, int32_t columns, int32_t r
     SRand(seed);
     terrain.GenerateWithMask(mask, patchesPerSide);
 }
+
+std::vector<PATH_SCORING> RunnableScorings()
+{
+    std::vector<PATH_SCORING> scorings{PATH_SCORING::ONE_AT_A_TIME};
+    if (FastestPathScoring() != PATH_SCORING::ONE_AT_A_TIME) scorings.push_back(FastestPathScoring());
+    return scorings;
+}

@@ -4,6 +4,7 @@
 // patch box and patch surface. Also the test maps they are run on.
 #pragma once
 
+#include "terrain/path_scoring.h"
 #include "terrain/terrain.h"
 
 #include <cstdint>
@@ -21,3 +22,7 @@ std::vector<uint8_t> ReferenceShadows(const TERRAIN& terrain);
 // A map of columns × rows generated from seed with a hilly mask (bands of white, grey and black), no
 // device: the same heights, objects, tiles, patches and maps as a match, without the pictures.
 void GenerateTestMap(TERRAIN& terrain, uint32_t seed, int32_t columns, int32_t rows, int32_t patchesPerSide);
+
+// The neighbour scorings of FindPath this processor can run, the fastest last: a test that uses each in
+// turn leaves FindPath as it found it.
+std::vector<PATH_SCORING> RunnableScorings();
