@@ -46,7 +46,8 @@ template <class FOUR, class EIGHT, class T>
 }
 
 // Scores the eight neighbours of tile ci as the one-at-a-time search does, into scores; returns bit k set
-// where slot k's score is below the kept one (whether the slot links a tile is left to the caller).
+// where slot k's score is below the kept one and bit 8 + k where slot k's tile is untouched (whether the
+// slot links a tile is left to the caller).
 [[gnu::always_inline]] inline uint32_t ScoreNeighbours(const PATH_QUEUE& search, int32_t ci, int32_t columns,
                                                        int32_t towardX, int32_t towardY, int32_t steps,
                                                        float scores[8])
@@ -66,9 +67,10 @@ template <class FOUR, class EIGHT, class T>
     LoadNeighbours<LANES4>(reinterpret_cast<const int32_t*>(search.Kept()), ci, columns, kept);
     // Positive floats' bits compare as the floats do, and UNTOUCHED is above them all.
     constexpr LANES8 slotBits = {1, 2, 4, 8, 16, 32, 64, 128};
-    const LANES8 better = ((LANES8)score < kept) & slotBits;
-    LANES4 bits = __builtin_shufflevector(better, better, 0, 1, 2, 3) |
-                  __builtin_shufflevector(better, better, 4, 5, 6, 7);
+    constexpr int32_t untouched = PATH_QUEUE::UNTOUCHED;
+    const LANES8 found = (((LANES8)score < kept) & slotBits) | ((kept == untouched) & (slotBits << 8));
+    LANES4 bits =
+        __builtin_shufflevector(found, found, 0, 1, 2, 3) | __builtin_shufflevector(found, found, 4, 5, 6, 7);
     bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
     bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
     return static_cast<uint32_t>(bits[0]);
@@ -100,14 +102,24 @@ template <bool WIDE>
         if constexpr (WIDE)
         {
             float scores[8];
-            uint32_t better =
-                ScoreNeighbours(search, ci, columns, towardX, towardY, steps, scores) & neighbours;
+            const uint32_t found = ScoreNeighbours(search, ci, columns, towardX, towardY, steps, scores);
+            // New tiles take their entry orders in slot order, as one at a time; a better path to a
+            // touched tile takes none, so those can come after.
+            uint32_t fresh = found >> 8 & neighbours;
+            uint32_t better = found & ~(found >> 8) & neighbours;
+            for (; fresh; fresh &= fresh - 1)
+            {
+                const int k = std::countr_zero(fresh);
+                const int32_t ni = ci + offsets[k];
+                if (avoidUnits && tiles[ni].occupant) continue;
+                search.Enter(ni, scores[k], steps, ci);
+            }
             for (; better; better &= better - 1)
             {
                 const int k = std::countr_zero(better);
                 const int32_t ni = ci + offsets[k];
                 if (avoidUnits && tiles[ni].occupant) continue;
-                search.OfferBetter(ni, scores[k], steps, ci);
+                search.Better(ni, scores[k], steps, ci);
             }
             continue;
         }

@@ -100,6 +100,34 @@ class PATH_QUEUE
         Unlink(tile);
         Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
     }
+    // The two halves of OfferBetter, for a caller that knows which applies. Enter: the first path to a
+    // tile the search has not touched. Better: a lower-scoring path to a touched tile.
+    [[gnu::always_inline]] void Enter(int32_t tile, float score, int32_t steps, int32_t parent)
+    {
+        SEARCH_TILE& node = records[tile];
+        const uint32_t bits = std::bit_cast<uint32_t>(score);
+        kept[margin + tile] = bits;
+        touched[nextOrder] = tile;
+        node.key = uint64_t{bits} << 32 | nextOrder++;
+        node.steps = steps;
+        node.parent = parent;
+        ++count;
+        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+    }
+    [[gnu::always_inline]] void Better(int32_t tile, float score, int32_t steps, int32_t parent)
+    {
+        SEARCH_TILE& node = records[tile];
+        const bool closed = node.next == tile;
+        if (closed && OnChain(tile, parent)) return; // as in OfferBetter
+        const uint32_t bits = std::bit_cast<uint32_t>(score);
+        kept[margin + tile] = bits;
+        node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
+        node.steps = steps;
+        node.parent = parent;
+        if (closed) return;
+        Unlink(tile);
+        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+    }
     // Removes the tile with the lowest key from the list; it is closed from then on. Inline, as Offer is:
     // the search calls it for every tile it expands.
     [[gnu::always_inline]] int32_t PopMin()
