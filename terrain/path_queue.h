@@ -68,40 +68,15 @@ class PATH_QUEUE
     // tile itself.
     [[gnu::always_inline]] void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
-        if (std::bit_cast<uint32_t>(score) < kept[margin + tile]) OfferBetter(tile, score, steps, parent);
-    }
-    // Offer for a path already known to score lower than the tile's kept one (or to be the first).
-    [[gnu::always_inline]] void OfferBetter(int32_t tile, float score, int32_t steps, int32_t parent)
-    {
-        SEARCH_TILE& node = records[tile];
         const uint32_t bits = std::bit_cast<uint32_t>(score);
-        uint32_t& keptBits = kept[margin + tile];
-        // A tile is new to the search about as often as not, so that case picks values instead of
-        // branching: its stale list links are replaced by a link to itself, which the unlink below
-        // leaves alone.
-        const bool fresh = keptBits == UNTOUCHED;
-        const bool closed = !fresh && node.next == tile;
-        // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
-        // one that reached it first): taking that parent would close the chain into a loop that the walk
-        // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
-        if (closed && OnChain(tile, parent)) return;
-        const uint32_t order = fresh ? nextOrder : static_cast<uint32_t>(node.key);
-        // Every tile enters once a search, so the entry order is also the tile's place in the touched list.
-        touched[order] = tile;
-        nextOrder += fresh;
-        count += fresh;
-        keptBits = bits;
-        node.key = uint64_t{bits} << 32 | order;
-        node.steps = steps;
-        node.parent = parent;
-        if (closed) return;
-        node.next = fresh ? tile : node.next;
-        node.previous = fresh ? tile : node.previous;
-        Unlink(tile);
-        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+        if (bits >= kept[margin + tile]) return;
+        if (kept[margin + tile] == UNTOUCHED)
+            Enter(tile, score, steps, parent);
+        else
+            Better(tile, score, steps, parent);
     }
-    // The two halves of OfferBetter, for a caller that knows which applies. Enter: the first path to a
-    // tile the search has not touched. Better: a lower-scoring path to a touched tile.
+    // The two cases of Offer, for a caller that knows which applies. Enter: the first path to a tile the
+    // search has not touched.
     [[gnu::always_inline]] void Enter(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
@@ -114,11 +89,15 @@ class PATH_QUEUE
         ++count;
         Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
     }
+    // Better: a path to a touched tile that scores lower than the kept one.
     [[gnu::always_inline]] void Better(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
         const bool closed = node.next == tile;
-        if (closed && OnChain(tile, parent)) return; // as in OfferBetter
+        // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
+        // one that reached it first): taking that parent would close the chain into a loop that the walk
+        // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
+        if (closed && OnChain(tile, parent)) return;
         const uint32_t bits = std::bit_cast<uint32_t>(score);
         kept[margin + tile] = bits;
         node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
