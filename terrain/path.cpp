@@ -220,15 +220,15 @@ std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t
         SearchOneAtATime(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
 #endif
     if (!found) return {};
-    std::vector<MAP_POINT> collected; // goal first
+    // The parent chain is walked twice, to count and then to fill, instead of gathering it goal first in
+    // a growing list and turning that round. A goal moved onto the start tile by FindFreeTile has no chain;
+    // the path is then that tile.
+    size_t length = 0;
     for (int32_t t = goalIndex; t >= 0 && t != startIndex; t = search[t].parent)
-    {
-        collected.push_back({search[t].x, search[t].y});
-        if (collected.size() > 500) return {};
-    }
-    // A goal moved onto the start tile by FindFreeTile collects nothing; the path is then that tile.
-    std::vector<MAP_POINT> path;
-    if (!collected.empty()) path.assign(collected.rbegin(), collected.rend() - 1);
-    path.push_back({goalX, goalY});
+        if (++length > 500) return {};
+    std::vector<MAP_POINT> path(std::max<size_t>(length, 1), MAP_POINT{goalX, goalY});
+    size_t at = length;
+    for (int32_t t = goalIndex; t >= 0 && t != startIndex; t = search[t].parent)
+        path[--at] = {search[t].x, search[t].y};
     return path;
 }
