@@ -1,18 +1,20 @@
 // The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, then runs the frame
 // loop (one waiting message handled, or one frame drawn) until the quit message arrives. Escape and the
 // window's close button both post it. Without a display or a GL context the program ends at once with
-// code 0, showing nothing.
+// code 0, showing nothing. This is the one place that picks the back ends (the GL device, the SDL
+// keyboard and mouse); everything else is handed their interfaces.
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
-#include "platform/input.h"
+#include "platform/sdl/sdl_input.h"
 
 int main()
 {
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0) return 0;
-    ShowSystemCursor(false);
+    SDL_INPUT input;
+    input.ShowSystemCursor(false);
 
     int32_t exitCode = 0;
     for (;;)
@@ -20,7 +22,7 @@ int main()
         MESSAGE message = PumpMessage(exitCode);
         if (message == MESSAGE::QUIT) break;
         if (message == MESSAGE::HANDLED) continue;
-        if (KeyDown(KEY_ESCAPE)) PostQuit(0);
+        if (input.KeyDown(KEY_ESCAPE)) PostQuit(0);
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
         if (device->BeginScene() >= 0)
         {

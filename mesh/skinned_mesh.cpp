@@ -2,7 +2,7 @@
 
 #include "platform/image/texture_loader.h"
 
-std::vector<SKINNED_MESH*> unitMeshes;
+std::vector<std::unique_ptr<SKINNED_MESH>> unitMeshes;
 
 namespace
 {
@@ -37,7 +37,8 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
                                                     std::shared_ptr<const SKIN_INFO> skinInfo)
 {
     if (!mesh) return nullptr;
-    auto* container = new SKIN_CONTAINER;
+    // Held here until it is complete: DestroyMeshContainer unmakes only what the loader was handed.
+    auto container = std::make_unique<SKIN_CONTAINER>();
     container->bindPoseMesh = mesh;
     container->meshData = mesh;
     DEVICE* device = mesh->Device();
@@ -54,11 +55,7 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
     {
         container->skinInfo = std::move(skinInfo);
         std::shared_ptr<TRIMESH> skinned = mesh->CloneMeshFvf(MESH_MANAGED, mesh->Fvf(), device);
-        if (!skinned)
-        {
-            delete container;
-            return nullptr;
-        }
+        if (!skinned) return nullptr;
         container->meshData = skinned;
         container->attributeTable = skinned->AttributeTable();
         container->attributeCount = uint32_t(container->attributeTable.size());
@@ -67,7 +64,7 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
         for (uint32_t i = 0; i < bones; ++i)
             container->boneOffsets.push_back(container->skinInfo->GetBoneOffsetMatrix(i));
     }
-    return container;
+    return container.release();
 }
 
 void BONE_HIERARCHY::DestroyFrame(FRAME* frame)
@@ -180,19 +177,12 @@ void LoadUnitMeshes(DEVICE* device)
 {
     for (const char* file : {"Media/units/1.x", "Media/units/2.x", "Media/units/3.x"})
     {
-        auto* mesh = new SKINNED_MESH;
-        mesh->Load(file, device);
-        unitMeshes.push_back(mesh);
+        unitMeshes.push_back(std::make_unique<SKINNED_MESH>());
+        unitMeshes.back()->Load(file, device);
     }
 }
 
 void ReleaseUnitMeshes()
 {
-    for (SKINNED_MESH* mesh : unitMeshes)
-    {
-        if (!mesh) continue;
-        mesh->Release();
-        delete mesh;
-    }
     unitMeshes.clear();
 }

@@ -75,7 +75,8 @@ class SKINNED_MESH
     bool SetupBoneMatrices();
 };
 
-extern std::vector<SKINNED_MESH*> unitMeshes; // owned; "Media/units/1.x", "2.x", "3.x" by unit type
+// "Media/units/1.x", "2.x", "3.x" by unit type, from LoadUnitMeshes until ReleaseUnitMeshes.
+extern std::vector<std::unique_ptr<SKINNED_MESH>> unitMeshes;
 
 void LoadUnitMeshes(DEVICE* device);
 void ReleaseUnitMeshes();

@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint32_t FvfTexCoordCount(uint32_t fvf)
@@ -53,6 +54,14 @@ uint32_t FormatLevelBytes(FORMAT format, uint32_t width, uint32_t height)
 {
     uint32_t rows = FormatIsCompressed(format) ? (height + 3) / 4 : height;
     return FormatRowBytes(format, width) * rows;
+}
+
+uint32_t MipChainLength(uint32_t width, uint32_t height)
+{
+    uint32_t levels = 1;
+    for (uint32_t side = std::max(width, height); side > 1; side >>= 1)
+        ++levels;
+    return levels;
 }
 
 uint32_t FloatBits(float value)

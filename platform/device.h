@@ -5,8 +5,9 @@
 // half-integer screen coordinates: a quad whose corners sit on whole pixel coordinates covers exactly those
 // pixels, so a sprite textured 0 … 1 at its own size lands texel-exact with no half-pixel correction.
 //
-// Two back ends implement it: platform/gl (OpenGL 4.5 in an SDL window) and platform/headless (every
-// resource on the CPU, drawing skipped). Game code never knows which one it has.
+// Two back ends implement it, both over the CPU-side resources and state of platform/cpu_device:
+// platform/gl (OpenGL 4.5 in an SDL window) and platform/headless (every resource on the CPU, drawing
+// skipped). Game code never knows which one it has.
 #pragma once
 
 #include "platform/math.h"
@@ -58,6 +59,8 @@ enum class FORMAT
 uint32_t FormatRowBytes(FORMAT format, uint32_t width);
 uint32_t FormatLevelBytes(FORMAT format, uint32_t width, uint32_t height);
 bool FormatIsCompressed(FORMAT format);
+// Levels in a full mip chain of a width × height texture.
+uint32_t MipChainLength(uint32_t width, uint32_t height);
 
 enum class USAGE
 {

@@ -1,8 +1,8 @@
 // The window message loop as the frame loop drives it: take one waiting message at a time and let the
 // platform handle it (keys, mouse, focus, the close button), or learn that the quit message has come. The
-// keyboard and mouse state of platform/input.h is fed from here, so those answers are current once every
-// waiting message has been taken. Messages come from whatever window the program has open; this is the only
-// place that takes them.
+// system keyboard and mouse (platform/sdl/sdl_input.h) are fed from here, so those answers are current once
+// every waiting message has been taken. Messages come from whatever window the program has open; this is the
+// only place that takes them.
 //
 // The frame loop, in short:
 //     while ((message = PumpMessage(exitCode)) != MESSAGE::QUIT)

@@ -1,11 +1,8 @@
 // Keyboard and mouse as the game polls them. Keys are asked by the old virtual-key numbers ("is this key
 // down now"); the mouse is a relative device read once per frame: motion and wheel since the last read, and
 // four buttons. Reading it needs the game window to have the input focus: when the focus goes the device is
-// lost and reads fail, and Acquire succeeds again once the focus is back. While the mouse is acquired the
-// system cursor is hidden and the pointer is held inside the window.
-//
-// The state comes from the messages PumpMessage (platform/events.h) takes, so synthetic events pushed into
-// the platform's queue count like real ones.
+// lost, reads fail and every key and button is let go, and acquiring succeeds again once the focus is back.
+// While the mouse is acquired the system cursor is hidden and the pointer is held inside the window.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +23,6 @@ enum KEY : int32_t
     KEY_SUBTRACT = 0x6D, // keypad minus
 };
 
-// True while the key is held. Numbers that name no key above are never down.
-bool KeyDown(int32_t virtualKey);
-
-// Shows or hides the system's own cursor over the game window (the game draws its own).
-void ShowSystemCursor(bool show);
-
 constexpr uint8_t MOUSE_BUTTON_DOWN = 0x80; // a held button's byte
 constexpr int32_t WHEEL_NOTCH = 120;        // wheel units of one notch
 
@@ -43,21 +34,21 @@ struct MOUSE_STATE
     uint8_t buttons[4] = {}; // left, right, middle, fourth: MOUSE_BUTTON_DOWN while held, else 0
 };
 
-// The system mouse, taken by the game. One at a time; it works with any window the program has open.
-class MOUSE_DEVICE
+// The keyboard and the mouse, as one back end provides them: platform/sdl reads the system's devices,
+// platform/scripted plays a list of timed events. The entry point picks one and hands it to whatever reads
+// input; one at a time per program.
+class INPUT
 {
   public:
-    MOUSE_DEVICE();
-    ~MOUSE_DEVICE();
-    MOUSE_DEVICE(const MOUSE_DEVICE&) = delete;
-    MOUSE_DEVICE& operator=(const MOUSE_DEVICE&) = delete;
+    virtual ~INPUT() = default;
 
+    // True while the key is held. Numbers that name no key above are never down.
+    virtual bool KeyDown(int32_t virtualKey) const = 0;
     // Takes the mouse: relative motion, system cursor hidden. Fails while no game window has the focus.
-    bool Acquire();
+    virtual bool AcquireMouse() = 0;
     // Fills state with what happened since the last read. Fails, with state zeroed, while the mouse is not
     // acquired (never acquired, or lost with the focus).
-    bool ReadState(MOUSE_STATE& state);
-
-  private:
-    bool videoReady = false; // the platform's video subsystem came up for this device
+    virtual bool ReadMouse(MOUSE_STATE& state) = 0;
+    // Shows or hides the system's own cursor over the game window (the game draws its own).
+    virtual void ShowSystemCursor(bool show) = 0;
 };

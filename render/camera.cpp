@@ -1,9 +1,5 @@
 #include "render/camera.h"
 
-#include "platform/input.h"
-#include "render/ray.h"
-#include "terrain/terrain.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +85,7 @@ bool CAMERA::CullBox(float x1, float y1, float z1, float x2, float y2, float z2)
     return false;
 }
 
-void CAMERA::Update(CAMERA_MOUSE& mouse, const TERRAIN& terrain, float elapsed)
+void CAMERA::Update(CAMERA_MOUSE& mouse, const INPUT& keys, const GROUND_HEIGHT& ground, float elapsed)
 {
     right.y = 0, forward.y = 0;
     right = Vec3Normalize(right);
@@ -105,12 +101,12 @@ void CAMERA::Update(CAMERA_MOUSE& mouse, const TERRAIN& terrain, float elapsed)
     if (y < bounds.top + EDGE) scroll(forward);
     if (y > bounds.bottom - EDGE) scroll(-forward);
 
-    if (KeyDown(KEY_LEFT)) AddYaw(-elapsed);
-    if (KeyDown(KEY_RIGHT)) AddYaw(elapsed);
-    if (KeyDown(KEY_UP)) AddPitch(elapsed);
-    if (KeyDown(KEY_DOWN)) AddPitch(-elapsed);
-    if (KeyDown(KEY_ADD)) AddFov(-elapsed);
-    if (KeyDown(KEY_SUBTRACT)) AddFov(elapsed);
+    if (keys.KeyDown(KEY_LEFT)) AddYaw(-elapsed);
+    if (keys.KeyDown(KEY_RIGHT)) AddYaw(elapsed);
+    if (keys.KeyDown(KEY_UP)) AddPitch(elapsed);
+    if (keys.KeyDown(KEY_DOWN)) AddPitch(-elapsed);
+    if (keys.KeyDown(KEY_ADD)) AddFov(-elapsed);
+    if (keys.KeyDown(KEY_SUBTRACT)) AddFov(elapsed);
 
     if (mouse.WheelForward()) AddDistance(-1.0f);
     if (mouse.WheelBackward()) AddDistance(1.0f);
@@ -118,16 +114,8 @@ void CAMERA::Update(CAMERA_MOUSE& mouse, const TERRAIN& terrain, float elapsed)
     const float r = std::cos(pitch) * distance;
     eye = {std::cos(yaw) * r + target.x, std::sin(pitch) * distance + target.y, std::sin(yaw) * r + target.z};
 
-    for (const auto& patch : terrain.patches)
-    {
-        const float row = -target.z;
-        if (!(static_cast<float>(patch->x0) <= target.x && target.x < static_cast<float>(patch->x1) &&
-              static_cast<float>(patch->y0) <= row && row < static_cast<float>(patch->y1)))
-            continue;
-        RAY down{{target.x, 10000.0f, target.z}, {0, -1, 0}};
-        float hit = down.DistanceToMesh(patch->mesh.get());
-        if (hit >= 0) target.y = 10000.0f - hit;
-    }
+    if (ground)
+        if (std::optional<float> height = ground(target.x, target.z)) target.y = *height;
 
     if (!device) return;
     MATRIX view = ComputeView(), projection = ComputeProjection();

@@ -1,16 +1,17 @@
 // CAMERA: the orbit camera of a match. It circles a target point on the ground at a distance, yaw and
 // pitch; the player scrolls it by pushing the cursor against a screen edge, turns and tilts it with the
 // arrow keys, zooms with the wheel and widens or narrows the view with keypad plus and minus. The target
-// rides on the terrain. Each update writes the view and projection to the device and keeps the six
-// frustum planes that drawing culls boxes against.
+// rides on the ground, which the camera knows only as a height query. Each update writes the view and
+// projection to the device and keeps the six frustum planes that drawing culls boxes against.
 #pragma once
 
 #include "platform/device.h"
+#include "platform/input.h"
 #include "platform/math.h"
 
 #include <cstdint>
-
-class TERRAIN;
+#include <functional>
+#include <optional>
 
 // What the camera reads of the mouse: the cursor inside its screen bounds, and the wheel (both wheel
 // answers are false while the mouse's click delay runs).
@@ -26,6 +27,11 @@ class CAMERA_MOUSE
   protected:
     ~CAMERA_MOUSE() = default;
 };
+
+// The ground under the target: its height where a ray straight down through world (x, z) meets it, or
+// nothing where it meets no ground (the target then keeps its height; so does an empty query). The
+// terrain answers it.
+using GROUND_HEIGHT = std::function<std::optional<float>(float x, float z)>;
 
 // Frustum planes, in the order CAMERA keeps them.
 enum FRUSTUM_PLANE
@@ -59,7 +65,7 @@ class CAMERA
         return CullBox(first.x, first.y, first.z, second.x, second.y, second.z);
     }
     // Scrolling, keys, wheel, eye, ground following and the device transforms, for elapsed seconds.
-    void Update(CAMERA_MOUSE& mouse, const TERRAIN& terrain, float elapsed);
+    void Update(CAMERA_MOUSE& mouse, const INPUT& keys, const GROUND_HEIGHT& ground, float elapsed);
 
     DEVICE* device = nullptr; // receives the transforms; not owned, may be null
     float yaw = 0.5f;         // radians, eye around the target in the ground plane

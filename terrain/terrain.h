@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ class TERRAIN
     // ---- patches, drawing and fog grids
     void BuildPatches(int32_t patchesPerSide);
     VECTOR3 VertexNormal(int32_t x, int32_t y) const;
+    // The camera's ground: where a ray straight down from high above world (x, z) meets the mesh of a
+    // patch holding the point (x0 ≤ x < x1, y0 ≤ −z < y1), the last such patch in list order that it
+    // meets; nothing beyond the patches or when it meets none.
+    std::optional<float> GroundHeight(float x, float z) const;
     // Draws the patches and objects the human side has explored and the camera can see.
     void Render(CAMERA& camera);
     // Draws the whole map from straight above into m_pLandScape, the minimap's picture.

@@ -1,9 +1,27 @@
 // Drawing the terrain: the explored, visible patches and objects of a frame, and once per map the whole
-// map from above for the minimap.
+// map from above for the minimap; and the ground the camera rides on.
 #include "render/camera.h"
+#include "render/ray.h"
 #include "terrain/terrain.h"
 
 #include <cstring>
+
+std::optional<float> TERRAIN::GroundHeight(float x, float z) const
+{
+    std::optional<float> height;
+    const float row = -z;
+    for (const auto& patch : patches)
+    {
+        // Upper bounds exclusive here, although a patch covers them: one patch answers for a shared edge.
+        if (!(static_cast<float>(patch->x0) <= x && x < static_cast<float>(patch->x1) &&
+              static_cast<float>(patch->y0) <= row && row < static_cast<float>(patch->y1)))
+            continue;
+        RAY down{{x, 10000.0f, z}, {0, -1, 0}};
+        float hit = down.DistanceToMesh(patch->mesh.get());
+        if (hit >= 0) height = 10000.0f - hit;
+    }
+    return height;
+}
 
 void TERRAIN::DrawPatches(const MATRIX& viewProjection, const CAMERA* camera)
 {

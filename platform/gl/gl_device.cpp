@@ -1,7 +1,7 @@
 #include "platform/gl/gl_device.h"
 
+#include "platform/cpu_device/device_shader.h"
 #include "platform/gl/gl_device_internal.h"
-#include "platform/headless/device_shader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // presentation, readback) and gl_draw.cpp (turning the device state into GL state, and the draws).
 #pragma once
 
+#include "platform/cpu_device/device_state.h"
 #include "platform/gl/fixed_programs.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_resources.h"
-#include "platform/headless/device_state.h"
 
 #include <array>
 #include <map>

@@ -1,9 +1,9 @@
-// The GL device's resources: each keeps its CPU copy (platform/headless) and the GL object it is sent to
+// The GL device's resources: each keeps its CPU copy (platform/cpu_device) and the GL object it is sent to
 // when a lock ends. Through their device link they skip every GL call once the device and its context are
 // gone, so a resource released after its device is harmless.
 #pragma once
 
-#include "platform/headless/cpu_resources.h"
+#include "platform/cpu_device/cpu_resources.h"
 
 #include <epoxy/gl.h>
 

@@ -1,7 +1,7 @@
 #include "platform/headless/headless_device.h"
 
-#include "platform/headless/device_shader.h"
-#include "platform/headless/device_state.h"
+#include "platform/cpu_device/device_shader.h"
+#include "platform/cpu_device/device_state.h"
 
 namespace
 {

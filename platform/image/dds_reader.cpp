@@ -1,6 +1,5 @@
 // DDS: the "DDS " magic, a 124-byte header, then each level's bytes, largest first. Only plain 2D textures:
 // cube maps, volumes, the DX10 extension header and the 16-bit and floating-point kinds are refused by name.
-#include "platform/headless/cpu_resources.h"
 #include "platform/image/image_files.h"
 
 #include <algorithm>

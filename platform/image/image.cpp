@@ -1,7 +1,5 @@
 #include "platform/image/image.h"
 
-#include "platform/headless/cpu_resources.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,6 +1,5 @@
-#include "platform/input.h"
-
 #include "platform/sdl/input_state.h"
+#include "platform/sdl/sdl_input.h"
 
 #include <algorithm>
 #include <iterator>
@@ -108,7 +107,7 @@ void DispatchInputEvent(const SDL_Event& event)
     }
 }
 
-bool KeyDown(int32_t virtualKey)
+bool SDL_INPUT::KeyDown(int32_t virtualKey) const
 {
     if (virtualKey >= KEY_0 && virtualKey <= KEY_9)
         // SDL numbers the digit row 1 … 9, then 0.
@@ -137,14 +136,14 @@ bool KeyDown(int32_t virtualKey)
     }
 }
 
-void ShowSystemCursor(bool show)
+void SDL_INPUT::ShowSystemCursor(bool show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-MOUSE_DEVICE::MOUSE_DEVICE() : videoReady(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+SDL_INPUT::SDL_INPUT() : videoReady(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
 
-MOUSE_DEVICE::~MOUSE_DEVICE()
+SDL_INPUT::~SDL_INPUT()
 {
     INPUT_STATE& state = InputState();
     if (state.mouseAcquired) SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -152,7 +151,7 @@ MOUSE_DEVICE::~MOUSE_DEVICE()
     if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool MOUSE_DEVICE::Acquire()
+bool SDL_INPUT::AcquireMouse()
 {
     INPUT_STATE& state = InputState();
     if (state.mouseAcquired) return true;
@@ -165,7 +164,7 @@ bool MOUSE_DEVICE::Acquire()
     return true;
 }
 
-bool MOUSE_DEVICE::ReadState(MOUSE_STATE& out)
+bool SDL_INPUT::ReadMouse(MOUSE_STATE& out)
 {
     INPUT_STATE& state = InputState();
     out = MOUSE_STATE{};

@@ -11,7 +11,7 @@ struct INPUT_STATE
     bool keyDown[SDL_NUM_SCANCODES] = {}; // by scancode, from key messages
     bool focusKnown = false;              // a focus message has been taken since start
     bool focused = false;                 // the last focus message said gained
-    bool mouseAcquired = false;           // a MOUSE_DEVICE holds the mouse
+    bool mouseAcquired = false;           // an SDL_INPUT holds the mouse
     int32_t dx = 0, dy = 0;               // motion since the last mouse read
     int32_t wheel = 0;                    // wheel units since the last mouse read
     uint8_t buttons[4] = {};              // left, right, middle, fourth

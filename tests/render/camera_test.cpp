@@ -1,11 +1,12 @@
 #include "render/camera.h"
 
 #include "platform/headless/headless_device.h"
-#include "terrain/terrain.h"
+#include "platform/scripted/scripted_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 // The mouse as the camera reads it: a cursor inside 800 × 600 and a wheel that turns when told.
 class STAND_IN_MOUSE : public CAMERA_MOUSE
@@ -19,6 +20,10 @@ class STAND_IN_MOUSE : public CAMERA_MOUSE
 
     int32_t x = 400, y = 300, wheel = 0;
 };
+
+// No ground anywhere: the target keeps its height.
+const GROUND_HEIGHT noGround = [](float, float) { return std::optional<float>{}; };
+const SCRIPTED_INPUT noKeys;
 
 static CAMERA LevelCamera()
 {
@@ -71,7 +76,6 @@ TEST(Camera, PitchDistanceAndFovStopAtTheirLimitsAndYawWraps)
 
 TEST(Camera, WheelStepsClampTheDistanceAndSetTheScrollSpeed)
 {
-    TERRAIN terrain;
     STAND_IN_MOUSE mouse;
     const struct
     {
@@ -83,11 +87,11 @@ TEST(Camera, WheelStepsClampTheDistanceAndSetTheScrollSpeed)
         CAMERA camera = LevelCamera();
         mouse.x = 400, mouse.y = 300, mouse.wheel = c.wheel;
         for (int i = 0; i < 100; ++i)
-            camera.Update(mouse, terrain, 0.0f);
+            camera.Update(mouse, noKeys, noGround, 0.0f);
         EXPECT_EQ(camera.distance, c.distance);
         mouse.wheel = 0;
         mouse.x = 5; // against the left edge for one second
-        camera.Update(mouse, terrain, 1.0f);
+        camera.Update(mouse, noKeys, noGround, 1.0f);
         EXPECT_NEAR(camera.target.x, -c.speed, 1e-5f);
         EXPECT_EQ(camera.target.z, 0.0f);
     }
@@ -95,7 +99,6 @@ TEST(Camera, WheelStepsClampTheDistanceAndSetTheScrollSpeed)
 
 TEST(Camera, EdgeScrollingMovesAlongTheFlattenedViewAxesAndCornersScrollBoth)
 {
-    TERRAIN terrain;
     STAND_IN_MOUSE mouse;
     const struct
     {
@@ -109,7 +112,7 @@ TEST(Camera, EdgeScrollingMovesAlongTheFlattenedViewAxesAndCornersScrollBoth)
         camera.right = {0, 0.5f, 2}; // tilted axes are flattened and normalised first
         camera.forward = {3, 7, 0};
         mouse.x = c.x, mouse.y = c.y;
-        camera.Update(mouse, terrain, 0.5f);
+        camera.Update(mouse, noKeys, noGround, 0.5f);
         const float step = (10.0f * 0.2f + 4.0f) * 0.5f;
         EXPECT_NEAR(camera.target.x, c.dz * step, 1e-5f) << c.x << "," << c.y;
         EXPECT_NEAR(camera.target.z, c.dx * step, 1e-5f) << c.x << "," << c.y;
@@ -119,41 +122,82 @@ TEST(Camera, EdgeScrollingMovesAlongTheFlattenedViewAxesAndCornersScrollBoth)
 
 TEST(Camera, EyeCirclesTheTargetAndTheTargetRidesOnTheGround)
 {
-    TERRAIN terrain;
-    terrain.columns = terrain.rows = 10;
-    terrain.tiles.assign(100, MAP_TILE{});
-    for (MAP_TILE& tile : terrain.tiles)
-        tile.height = 3.0f;
-    terrain.BuildTiles();
-    terrain.BuildPatches(2);
+    // A slope that ends at x = 10: the camera asks for the ground under the target only.
+    std::vector<VECTOR2> asked;
+    const GROUND_HEIGHT slope = [&](float x, float z) -> std::optional<float>
+    {
+        asked.push_back({x, z});
+        if (x >= 10) return std::nullopt;
+        return x * 0.5f + 3.0f;
+    };
     STAND_IN_MOUSE mouse;
     CAMERA camera = LevelCamera();
     camera.target = {2.5f, 0, -6.25f};
-    camera.Update(mouse, terrain, 0.0f);
+    camera.Update(mouse, noKeys, slope, 0.0f);
     // The eye uses the height from before the ground was found.
     const float r = std::cos(0.5f) * 10.0f;
     EXPECT_NEAR(camera.eye.x, std::cos(0.5f) * r + 2.5f, 1e-5f);
     EXPECT_NEAR(camera.eye.y, std::sin(0.5f) * 10.0f, 1e-5f);
     EXPECT_NEAR(camera.eye.z, std::sin(0.5f) * r - 6.25f, 1e-5f);
-    EXPECT_NEAR(camera.target.y, 3.0f, 1e-3f);
+    EXPECT_EQ(camera.target.y, 4.25f);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].x, 2.5f);
+    EXPECT_EQ(asked[0].y, -6.25f);
 
-    camera.target = {20, 7, -2}; // beyond every patch: the height stays
-    camera.Update(mouse, terrain, 0.0f);
+    camera.target = {20, 7, -2}; // beyond the ground: the height stays
+    camera.Update(mouse, noKeys, slope, 0.0f);
     EXPECT_EQ(camera.target.y, 7.0f);
+    camera.Update(mouse, noKeys, GROUND_HEIGHT{}, 0.0f); // and with no ground query at all
+    EXPECT_EQ(camera.target.y, 7.0f);
+}
+
+TEST(Camera, ArrowKeysTurnAndTiltAndKeypadPlusAndMinusNarrowAndWidenWhileHeld)
+{
+    STAND_IN_MOUSE mouse;
+    const struct
+    {
+        int32_t key;
+        float yaw, pitch, fov; // after the key was held for 0.5 s from the defaults
+    } cases[] = {
+        {KEY_LEFT, 0.0f, 0.5f, 0.7853982f},   {KEY_RIGHT, 1.0f, 0.5f, 0.7853982f},
+        {KEY_UP, 0.5f, 1.0f, 0.7853982f},     {KEY_DOWN, 0.5f, 0.3f, 0.7853982f},
+        {KEY_ADD, 0.5f, 0.5f, 0.2853982f},    {KEY_SUBTRACT, 0.5f, 0.5f, 1.2853982f},
+        {KEY_ESCAPE, 0.5f, 0.5f, 0.7853982f}, // a key the camera does not read
+    };
+    for (const auto& c : cases)
+    {
+        // Pressed 100 ms in, let go 600 ms in; frames of 50 ms for a whole second.
+        SCRIPTED_INPUT keys({INPUT_EVENT::Key(100, c.key, true), INPUT_EVENT::Key(600, c.key, false)});
+        CAMERA camera = LevelCamera();
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            keys.Advance(50);
+            camera.Update(mouse, keys, noGround, 0.05f);
+        }
+        EXPECT_NEAR(camera.yaw, c.yaw, 1e-5f) << c.key;
+        EXPECT_NEAR(camera.pitch, c.pitch, 1e-5f) << c.key;
+        EXPECT_NEAR(camera.fov, c.fov, 1e-5f) << c.key;
+    }
+
+    // Both arrows of a pair held: they cancel.
+    SCRIPTED_INPUT both({INPUT_EVENT::Key(0, KEY_LEFT, true), INPUT_EVENT::Key(0, KEY_RIGHT, true)});
+    CAMERA camera = LevelCamera();
+    both.Advance(0);
+    camera.Update(mouse, both, noGround, 0.25f);
+    EXPECT_EQ(camera.yaw, 0.5f);
 }
 
 TEST(Camera, WithADeviceWritesTheTransformsAndThePlanes)
 {
-    TERRAIN terrain;
     STAND_IN_MOUSE mouse;
     CAMERA camera = LevelCamera();
-    camera.Update(mouse, terrain, 0.0f);
+    camera.Update(mouse, noKeys, noGround, 0.0f);
     for (const PLANE& plane : camera.planes)
         EXPECT_EQ(plane, PLANE{}); // no device: untouched
 
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
     camera.device = device.get();
-    camera.Update(mouse, terrain, 0.0f);
+    camera.Update(mouse, noKeys, noGround, 0.0f);
     EXPECT_EQ(device->GetTransform(MATRIX_SLOT::VIEW), camera.ComputeView());
     EXPECT_EQ(device->GetTransform(MATRIX_SLOT::PROJECTION), camera.ComputeProjection());
     EXPECT_FALSE(camera.CullBox(camera.target, camera.target));

@@ -2,7 +2,7 @@
 // file is opened where the process starts) and the exit on a creation failure can be watched.
 // Usage: shader_probe vs|ps <path> [--device-cannot-create | --no-device]
 // Exit code 3 means Load returned and the program went on.
-#include "platform/headless/device_state.h"
+#include "platform/cpu_device/device_state.h"
 #include "platform/headless/headless_device.h"
 #include "render/shader.h"
 

@@ -5,6 +5,7 @@
 #include "platform/image/image.h"
 #include "platform/image/image_files.h"
 #include "platform/image/texture_loader.h"
+#include "platform/scripted/scripted_input.h"
 #include "render/camera.h"
 
 // The map must not depend on the device it was built on: the mask picture, the meshes and every
@@ -92,7 +93,9 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
         bool WheelForward() override { return false; }
         bool WheelBackward() override { return false; }
     } mouse;
-    camera.Update(mouse, terrain, 0.0f);
+    const SCRIPTED_INPUT keys;
+    const GROUND_HEIGHT ground = [&](float x, float z) { return terrain.GroundHeight(x, z); };
+    camera.Update(mouse, keys, ground, 0.0f);
     const COLOR clear = 0xFF203040;
     auto frame = [&]
     {
@@ -117,6 +120,6 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
     EXPECT_GT(frame(), 20000); // explored and in view
 
     camera.target = {-2000, 0, -2000}; // looking away from the map: the explored patches are out of view
-    camera.Update(mouse, terrain, 0.0f);
+    camera.Update(mouse, keys, ground, 0.0f);
     EXPECT_EQ(frame(), 0);
 }

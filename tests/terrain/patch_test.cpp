@@ -60,6 +60,35 @@ TEST(GroundRayDistance, MeetsTheSurfaceOfThePatchUnderTheRay)
     EXPECT_EQ(GroundRayDistance(terrain, patch, {7.0f, 10000.0f, -1.0f}), -1.0f);
 }
 
+TEST(GroundHeight, IsTheSurfaceUnderThePointInsideThePatchesWithTheirFarEdgesLeftOut)
+{
+    TERRAIN terrain;
+    MakePlain(terrain, 10, 10);
+    for (MAP_TILE& tile : terrain.tiles)
+        tile.height = static_cast<float>(tile.x + tile.y);
+    terrain.BuildPatches(2);
+    const struct
+    {
+        float x, row;
+        bool ground;
+    } cases[] = {
+        {2.5f, 6.25f, true},  {0.0f, 0.0f, true},
+        {4.0f, 4.0f, true}, // a cell, the map's corner, a shared edge
+        {8.9f, 8.9f, true},   {9.0f, 3.0f, false},
+        {3.0f, 9.0f, false}, // the last patches' far edges
+        {-0.5f, 2.0f, false}, {20.0f, 2.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::optional<float> height = terrain.GroundHeight(c.x, -c.row);
+        ASSERT_EQ(height.has_value(), c.ground) << c.x << "," << c.row;
+        if (height)
+        {
+            EXPECT_NEAR(*height, c.x + c.row, 2e-3f) << c.x << "," << c.row;
+        }
+    }
+}
+
 TEST(UpdateFogGrids, MarksTheSightSquareInsideTheMapAndKeepsWhatWasExplored)
 {
     TERRAIN terrain;

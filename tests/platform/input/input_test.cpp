@@ -1,7 +1,7 @@
 // Keys, mouse, focus and the close button through the message pump, with a real window on the test display:
 // synthetic SDL events for exact cases, and XTest input (xdotool) for the path real devices take.
 #include "platform/events.h"
-#include "platform/input.h"
+#include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool, Status) would break GoogleTest's headers, so it comes after them.
@@ -106,6 +106,7 @@ class INPUT_TEST : public testing::Test
     }
 
     SDL_Window* window = nullptr;
+    SDL_INPUT input; // the keyboard and the mouse under test
 };
 
 TEST_F(INPUT_TEST, KeysReadByVirtualKeyWhileHeld)
@@ -134,34 +135,33 @@ TEST_F(INPUT_TEST, KeysReadByVirtualKeyWhileHeld)
         SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
         PushKey(c.scancode, true);
         Drain();
-        EXPECT_TRUE(KeyDown(c.virtualKey));
+        EXPECT_TRUE(input.KeyDown(c.virtualKey));
         for (int32_t other = KEY_0; other <= KEY_9; ++other)
         {
             if (other != c.virtualKey)
             {
-                EXPECT_FALSE(KeyDown(other)) << other;
+                EXPECT_FALSE(input.KeyDown(other)) << other;
             }
         }
         PushKey(c.scancode, false);
         Drain();
-        EXPECT_FALSE(KeyDown(c.virtualKey));
+        EXPECT_FALSE(input.KeyDown(c.virtualKey));
     }
     // The keypad's own digits and codes that name no key the game reads are never down.
     PushKey(SDL_SCANCODE_KP_5, true);
     Drain();
-    EXPECT_FALSE(KeyDown(0x35));
-    EXPECT_FALSE(KeyDown(0x65));
-    EXPECT_FALSE(KeyDown(-1));
-    EXPECT_FALSE(KeyDown(100000));
+    EXPECT_FALSE(input.KeyDown(0x35));
+    EXPECT_FALSE(input.KeyDown(0x65));
+    EXPECT_FALSE(input.KeyDown(-1));
+    EXPECT_FALSE(input.KeyDown(100000));
     PushKey(SDL_SCANCODE_KP_5, false);
 }
 
 TEST_F(INPUT_TEST, MouseReadsMotionAndWheelSinceLastReadAndHeldButtons)
 {
-    MOUSE_DEVICE mouse;
-    ASSERT_TRUE(mouse.Acquire());
+    ASSERT_TRUE(input.AcquireMouse());
     MOUSE_STATE state;
-    ASSERT_TRUE(mouse.ReadState(state));
+    ASSERT_TRUE(input.ReadMouse(state));
 
     PushMotion(3, -1);
     PushMotion(4, 7);
@@ -170,7 +170,7 @@ TEST_F(INPUT_TEST, MouseReadsMotionAndWheelSinceLastReadAndHeldButtons)
     PushButton(SDL_BUTTON_LEFT, true);
     PushButton(SDL_BUTTON_X1, true);
     Drain();
-    ASSERT_TRUE(mouse.ReadState(state));
+    ASSERT_TRUE(input.ReadMouse(state));
     EXPECT_EQ(state.dx, 7);
     EXPECT_EQ(state.dy, 6);
     EXPECT_EQ(state.wheel, 2 * WHEEL_NOTCH);
@@ -184,7 +184,7 @@ TEST_F(INPUT_TEST, MouseReadsMotionAndWheelSinceLastReadAndHeldButtons)
     PushButton(SDL_BUTTON_X1, false);
     PushButton(SDL_BUTTON_RIGHT, true);
     Drain();
-    ASSERT_TRUE(mouse.ReadState(state));
+    ASSERT_TRUE(input.ReadMouse(state));
     EXPECT_EQ(state.dx, 0);
     EXPECT_EQ(state.dy, 0);
     EXPECT_EQ(state.wheel, -WHEEL_NOTCH);
@@ -198,10 +198,9 @@ TEST_F(INPUT_TEST, MouseReadsMotionAndWheelSinceLastReadAndHeldButtons)
 
 TEST_F(INPUT_TEST, LosingFocusLosesTheMouseUntilReacquiredWithFocusBack)
 {
-    MOUSE_DEVICE mouse;
     MOUSE_STATE state;
-    EXPECT_FALSE(mouse.ReadState(state)) << "a mouse never acquired reads nothing";
-    ASSERT_TRUE(mouse.Acquire());
+    EXPECT_FALSE(input.ReadMouse(state)) << "a mouse never acquired reads nothing";
+    ASSERT_TRUE(input.AcquireMouse());
     EXPECT_TRUE(SDL_GetRelativeMouseMode());
 
     PushButton(SDL_BUTTON_LEFT, true);
@@ -210,19 +209,19 @@ TEST_F(INPUT_TEST, LosingFocusLosesTheMouseUntilReacquiredWithFocusBack)
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushMotion(9, 9); // the pointer wanders elsewhere while the game is in the background
     Drain();
-    EXPECT_FALSE(mouse.ReadState(state));
+    EXPECT_FALSE(input.ReadMouse(state));
     EXPECT_EQ(state.dx, 0);
     EXPECT_EQ(state.buttons[0], 0);
-    EXPECT_FALSE(KeyDown(KEY_UP)) << "keys held when the focus went are let go";
-    EXPECT_FALSE(mouse.Acquire());
+    EXPECT_FALSE(input.KeyDown(KEY_UP)) << "keys held when the focus went are let go";
+    EXPECT_FALSE(input.AcquireMouse());
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the pointer is free while the game is in the background";
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Drain();
-    EXPECT_TRUE(mouse.Acquire());
+    EXPECT_TRUE(input.AcquireMouse());
     PushMotion(-2, 1);
     Drain();
-    ASSERT_TRUE(mouse.ReadState(state));
+    ASSERT_TRUE(input.ReadMouse(state));
     EXPECT_EQ(state.dx, -2) << "motion from the background is dropped, the new motion counts";
     EXPECT_EQ(state.dy, 1);
     EXPECT_EQ(state.buttons[0], 0);
@@ -285,31 +284,29 @@ TEST_F(INPUT_TEST, AnotherProgramTakingTheFocusLosesTheMouseUntilItComesBack)
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
 
-    MOUSE_DEVICE mouse;
     MOUSE_STATE state;
-    ASSERT_TRUE(mouse.Acquire());
+    ASSERT_TRUE(input.AcquireMouse());
     XSetInputFocus(display, other, RevertToParent, CurrentTime);
     XSync(display, False);
     EXPECT_TRUE(WaitUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
-    EXPECT_FALSE(mouse.ReadState(state));
-    EXPECT_FALSE(mouse.Acquire());
+    EXPECT_FALSE(input.ReadMouse(state));
+    EXPECT_FALSE(input.AcquireMouse());
 
     XSetInputFocus(display, info.info.x11.window, RevertToParent, CurrentTime);
     XSync(display, False);
-    EXPECT_TRUE(WaitUntil([&] { return mouse.Acquire(); }));
-    EXPECT_TRUE(mouse.ReadState(state));
+    EXPECT_TRUE(WaitUntil([&] { return input.AcquireMouse(); }));
+    EXPECT_TRUE(input.ReadMouse(state));
     XCloseDisplay(display);
 }
 
 TEST_F(INPUT_TEST, SyntheticDeviceInputArrivesInRelativeMode)
 {
-    MOUSE_DEVICE mouse;
-    ASSERT_TRUE(mouse.Acquire());
+    ASSERT_TRUE(input.AcquireMouse());
     MOUSE_STATE state, total;
-    mouse.ReadState(state);
+    input.ReadMouse(state);
     auto accumulate = [&]
     {
-        if (mouse.ReadState(state))
+        if (input.ReadMouse(state))
         {
             total.dx += state.dx;
             total.dy += state.dy;
@@ -334,8 +331,8 @@ TEST_F(INPUT_TEST, SyntheticDeviceInputArrivesInRelativeMode)
     EXPECT_TRUE(WaitUntil([&] { return accumulate(), total.wheel == WHEEL_NOTCH; })) << total.wheel;
 
     XdoTool("keydown KP_Subtract");
-    EXPECT_TRUE(WaitUntil([] { return KeyDown(KEY_SUBTRACT); }));
+    EXPECT_TRUE(WaitUntil([&] { return input.KeyDown(KEY_SUBTRACT); }));
     XdoTool("keyup KP_Subtract");
-    EXPECT_TRUE(WaitUntil([] { return !KeyDown(KEY_SUBTRACT); }));
+    EXPECT_TRUE(WaitUntil([&] { return !input.KeyDown(KEY_SUBTRACT); }));
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/headless/device_shader.h"
+#include "platform/cpu_device/device_shader.h"
 
 #include "platform/shaderc/shader_compiler.h"
 

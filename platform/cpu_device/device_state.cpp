@@ -1,4 +1,4 @@
-#include "platform/headless/device_state.h"
+#include "platform/cpu_device/device_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,6 @@
-#include "platform/headless/cpu_resources.h"
+#include "platform/cpu_device/cpu_resources.h"
 
 #include <algorithm>
-
-uint32_t MipChainLength(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    for (uint32_t side = std::max(width, height); side > 1; side >>= 1)
-        ++levels;
-    return levels;
-}
 
 bool ResolveTextureDescription(uint32_t width, uint32_t height, uint32_t& levels, USAGE usage, FORMAT format)
 {

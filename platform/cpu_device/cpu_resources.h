@@ -23,9 +23,6 @@ using DEVICE_LINK_PTR = std::shared_ptr<DEVICE_LINK>;
 // Takes a dying resource out of its device's state (nothing once the device is gone).
 void ForgetResource(const DEVICE_LINK_PTR& link, const void* resource);
 
-// Levels in a full mip chain of a width × height texture.
-uint32_t MipChainLength(uint32_t width, uint32_t height);
-
 // Checks CreateTexture's arguments and resolves levels (FULL_MIP_CHAIN: all of them). False when the size,
 // level count, format or usage cannot make a texture (a render target is one A8R8G8B8 level).
 bool ResolveTextureDescription(uint32_t width, uint32_t height, uint32_t& levels, USAGE usage, FORMAT format);

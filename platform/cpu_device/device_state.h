@@ -4,8 +4,8 @@
 // STATE_DEVICE and adds resources and drawing.
 #pragma once
 
+#include "platform/cpu_device/cpu_resources.h"
 #include "platform/device.h"
-#include "platform/headless/cpu_resources.h"
 
 #include <array>
 
