@@ -43,7 +43,8 @@ class PLAYER
     {
         std::shared_ptr<MAPOBJECT> object;
         if (building)
-            object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device);
+            object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device),
+            ++buildingsAdded;
         else
             object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device), ++unitsAdded;
         objects.push_back(object);
@@ -91,6 +92,7 @@ class PLAYER
     int32_t kind = HUMAN_SIDE;         // SIDE_KIND
     MAP_POINT startTile{-1, -1};       // where the first farmer was placed; (−1, −1) if there was no room
     int32_t unitsAdded = 0;            // units ever made for the side, the first farmer included
+    int32_t buildingsAdded = 0;        // buildings ever laid down by the side
     int32_t kills = 0;                 // enemy units and buildings this side's units have destroyed
     std::unique_ptr<AI_CONTROLLER> ai; // the computer player of a computer side; null for the human
 
