@@ -112,12 +112,6 @@ void BUILDING::Render()
         instance.DrawPartial(progress);
 }
 
-void BUILDING::RenderFires()
-{
-    for (auto& fire : fires)
-        fire->Render();
-}
-
 void BUILDING::TakeInBuilder(std::shared_ptr<MAPOBJECT> builder)
 {
     target = builder;

@@ -38,7 +38,6 @@ class BUILDING : public MAPOBJECT
     // Takes the farmer that laid the building in to wait until it is finished; it comes out beside the
     // building then, back in its side's list. A building destroyed first frees it.
     void TakeInBuilder(std::shared_ptr<MAPOBJECT> builder);
-    void RenderFires();
 
     VECTOR3 firePoints[3];                           // world points of fires 0, 1, 2
     VECTOR3 fireSizes[3];                            // their sizes

@@ -80,10 +80,11 @@ void UNIT::EnterTile(int32_t x, int32_t y)
 
 void UNIT::Relocate(MAP_POINT t)
 {
+    rotation = FacingYaw(tile, t);
     EnterTile(t.x, t.y);
-    if (terrain) worldPos = terrain->TileToWorld(t.x, t.y);
-    stepFrom = stepTo = worldPos;
+    stepFrom = stepTo = worldPos = terrain ? terrain->TileToWorld(t.x, t.y) : worldPos;
     moving = false;
+    if (terrain) terrain->fogDirty = 1;
 }
 
 float UNIT::AnimationPeriod(int32_t index) const
@@ -155,12 +156,13 @@ void UNIT::Update(float dt)
             sight = std::max(sight - dt, 0.0f);
             if (std::trunc(before) != std::trunc(sight) && terrain) terrain->fogDirty = 1;
         }
+        // Without a mesh the period is 0, so a body that has no death to play sinks at once.
         float p0 = AnimationPeriod(0) - 0.05f;
-        if (animController && time > double(p0))
+        if (time > double(p0))
         {
             worldPos.y -= 0.02f * dt;
             animAdvance = 0;
-            animController->SetTrackPosition(0, double(p0));
+            if (animController) animController->SetTrackPosition(0, double(p0));
         }
     }
     else if (state == Attacking)

@@ -91,12 +91,6 @@ void PLAYER::GiveTurn()
     if (!object->isBuilding) static_cast<UNIT&>(*object).Think(false);
 }
 
-void PLAYER::RenderFires()
-{
-    for (const auto& object : objects)
-        if (object->isBuilding) static_cast<BUILDING&>(*object).RenderFires();
-}
-
 bool PLAYER::IsAlive() const
 {
     return std::any_of(objects.begin(), objects.end(),

@@ -65,8 +65,6 @@ class PLAYER
     // One frame of deltaTime seconds of game time: money, the objects' updates, the removal of one
     // finished object, the next decision turn, then the computer player.
     void Update(float deltaTime);
-    // Draws the fires of the side's buildings.
-    void RenderFires();
 
     // Has the side a living building (finished or not) or a living farmer?
     bool IsAlive() const;

@@ -122,7 +122,7 @@ class TERRAIN
     template <class LIST> void UpdateFogGrids(const LIST& objects)
     {
         std::fill(visibleNow.begin(), visibleNow.end(), uint8_t{0});
-        for (const auto* object : objects)
+        for (const auto& object : objects) // plain or shared pointers
             if (object) MarkSeen(object->tile.x, object->tile.y, object->sight);
         UpdateExploredFlags();
     }

@@ -295,3 +295,30 @@ TEST_F(EffectResourcesTest, WithoutTheQuadNothingIsDrawnAndEffectsStillRun)
     EXPECT_TRUE(device.draws.empty());
     EXPECT_GT(spell.colour.a, 0.0f);
 }
+
+TEST_F(EffectResourcesTest, ShaderConstantsCarryTheCameraTheColourAndTheFlamePhase)
+{
+    const MATRIX view = device.GetTransform(MATRIX_SLOT::VIEW);
+    const MATRIX viewProjection = MatrixMultiply(view, device.GetTransform(MATRIX_SLOT::PROJECTION));
+    auto floats = [](SHADER& shader, CONSTANT_HANDLE handle) { return shader.constants->GetFloats(*handle); };
+    auto matrix = [](const MATRIX& m) { return std::vector<float>(&m.m[0][0], &m.m[0][0] + 16); };
+    EFFECT_SHADERS& s = effectShaders;
+
+    EFFECT_SELECTED marker(&device);
+    marker.Place(0.5f, {1, 2, 3}, 0.3f, 2);
+    marker.Render();
+    EXPECT_EQ(floats(s.effectVS, s.effectViewProjection), matrix(viewProjection));
+    EXPECT_EQ(floats(s.effectVS, s.effectColour), (std::vector<float>{0.5f, 0.5f, 0.2f, 0.5f}));
+    EXPECT_EQ(floats(s.effectVS, s.effectWorld), matrix(marker.transform.WorldMatrix()));
+
+    EFFECT_FIRE fire(&device, {4, 0, 5}, {2, 2, 4});
+    for (int i = 0; i < 64; ++i)
+        fire.Update(STEP);
+    fire.Render();
+    EXPECT_EQ(floats(s.fireVS, s.fireViewProjection), matrix(viewProjection));
+    EXPECT_EQ(floats(s.fireVS, s.fireTime), (std::vector<float>{fire.age}));
+    const float lastYaw = 6 * 3.14159265f * 0.1428f + fire.age * 0.3f;
+    EXPECT_NEAR(floats(s.fireVS, s.fireOffset)[0], lastYaw + 4 + 5, 1e-4f); // each plane its own phase
+    const VECTOR3 flat = Vec3Normalize({view[0][2], 0, view[2][2]});
+    EXPECT_EQ(floats(s.fireVS, s.fireDirToCam), (std::vector<float>{flat.x, flat.y, flat.z}));
+}
