@@ -1,18 +1,31 @@
 // The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, then runs the frame
 // loop (one waiting message handled, or one frame drawn) until the quit message arrives. Escape and the
-// window's close button both post it. Without a display or a GL context the program ends at once with
-// code 0, showing nothing. This is the one place that picks the back ends (the GL device, the SDL
-// keyboard and mouse); everything else is handed their interfaces.
+// window's close button both post it. Without a display or a GL context the program says so in one line
+// on stderr and ends at once with code 0, showing nothing. This is the one place that picks the back ends
+// (the GL device, the SDL keyboard and mouse); everything else is handed their interfaces.
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_input.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main()
 {
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
-    if (result < 0) return 0;
+    if (result < 0)
+    {
+        const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        std::fputs(display
+                       ? "vardek: this display gives no OpenGL 4.5 core context; run the game in a desktop "
+                         "session with such a driver, or under xvfb-run\n"
+                       : "vardek: no display to open the window on; run the game in a desktop session, "
+                         "or under xvfb-run\n",
+                   stderr);
+        return 0;
+    }
     SDL_INPUT input;
     input.ShowSystemCursor(false);
 

@@ -10,10 +10,10 @@
 #include <epoxy/gl.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -58,18 +58,73 @@ MATRIX World(int i)
     return MatrixTranslation(float(i % 3), float(i % 5), 0);
 }
 
-std::unique_ptr<DEVICE> OpenDevice(benchmark::State& state)
+// One device for every GL benchmark and each of its repetitions, opened by the first. Google Benchmark
+// aborts when the repetitions of one benchmark end differently, so an open that fails (the reason is on
+// stderr) must fail them all alike.
+DEVICE* SharedDevice(benchmark::State& state)
 {
-    setenv("LP_NUM_THREADS", "0", 0);
-    RESULT result;
-    auto device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek bench", result);
+    static std::unique_ptr<DEVICE> device = []
+    {
+        setenv("LP_NUM_THREADS", "0", 0);
+        RESULT result;
+        return CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek bench", result);
+    }();
     if (!device) state.SkipWithError("no display or no OpenGL 4.5 context");
-    return device;
+    return device.get();
 }
+
+// The raw loop borrows the device's context. It sets each state it draws with, and gives back the ones the
+// device applied as it found them: the device remembers what it applied and does not read GL back.
+class BORROWED_CONTEXT
+{
+  public:
+    BORROWED_CONTEXT()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glGetIntegerv(GL_PROGRAM_PIPELINE_BINDING, &pipeline);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture); // of unit 0, the active unit, which stays so
+        glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &srcBlend);
+        glGetIntegerv(GL_BLEND_DST_RGB, &dstBlend);
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        for (auto& [capability, on] : capabilities)
+            on = glIsEnabled(capability);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glBindSampler(0, 0);
+    }
+    ~BORROWED_CONTEXT()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+        glBindProgramPipeline(GLuint(pipeline));
+        glBindVertexArray(GLuint(vao));
+        glBindTextureUnit(0, GLuint(texture));
+        glBindSampler(0, GLuint(sampler));
+        glBlendFunc(GLenum(srcBlend), GLenum(dstBlend));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glDepthMask(depthMask);
+        for (auto [capability, on] : capabilities)
+            on ? glEnable(capability) : glDisable(capability);
+    }
+    BORROWED_CONTEXT(const BORROWED_CONTEXT&) = delete;
+    BORROWED_CONTEXT& operator=(const BORROWED_CONTEXT&) = delete;
+
+  private:
+    GLint drawFramebuffer = 0, readFramebuffer = 0, pipeline = 0, vao = 0, texture = 0, sampler = 0;
+    GLint srcBlend = 0, dstBlend = 0;
+    std::array<GLint, 4> viewport{};
+    GLboolean depthMask = GL_TRUE;
+    std::array<std::pair<GLenum, GLboolean>, 3> capabilities{
+        {{GL_BLEND, GL_FALSE}, {GL_DEPTH_TEST, GL_FALSE}, {GL_CULL_FACE, GL_FALSE}}};
+};
 
 void BM_DeviceFrame(benchmark::State& state)
 {
-    auto device = OpenDevice(state);
+    DEVICE* device = SharedDevice(state);
     if (!device) return;
     std::vector<VERTEX> quads = Quads();
     auto buffer = device->CreateVertexBuffer(uint32_t(quads.size() * sizeof(VERTEX)), USAGE::STATIC);
@@ -115,8 +170,8 @@ GLuint Stage(GLenum kind, const char* source)
 
 void BM_RawGLFrame(benchmark::State& state)
 {
-    auto device = OpenDevice(state); // only for its window and context
-    if (!device) return;
+    if (!SharedDevice(state)) return; // only for its window and context
+    BORROWED_CONTEXT borrowed;
     std::vector<VERTEX> quads = Quads();
     GLuint vbo, vao, fbo, color, depth, pipeline;
     glCreateBuffers(1, &vbo);
@@ -190,7 +245,6 @@ void BM_RawGLFrame(benchmark::State& state)
         glFinish();
     }
     state.counters["draws"] = DRAWS;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteProgramPipelines(1, &pipeline);
     glDeleteProgram(vs);
     glDeleteProgram(fs);
@@ -205,11 +259,11 @@ void BM_RawGLFrame(benchmark::State& state)
 // program (started by the first iteration, as at the game's start) and linked as a GL program.
 void BM_DeviceGameShaders(benchmark::State& state)
 {
-    auto device = OpenDevice(state);
+    DEVICE* device = SharedDevice(state);
     if (!device) return;
     std::vector<std::pair<std::string, bool>> sources;
-    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps", "fi.vs",
-                             "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
+    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps",
+                             "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
     {
         std::ifstream in(std::string(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/") + file, std::ios::binary);
         std::stringstream text;

@@ -1,7 +1,9 @@
-// The terrain's two slow searches against their literal forms, on the same generated 150 × 150 map:
-// the path search (a bucketed open list and search stamps against a full reset and a scanned open
-// list) and the light map (a ray walk over the crossed cells against every patch box and mesh); and map
-// generation.
+// The terrain's slow searches against their literal forms, on the same generated 150 × 150 map: the
+// path search (a bucketed open list and search stamps against a full reset and a scanned open list), the
+// region labels that every relink recomputes (one flood fill against sweeps until nothing changes, also
+// on a winding map) and the light map (a ray walk over the crossed cells against every patch box and
+// mesh); and map generation.
+#include "plain.h"
 #include "reference.h"
 
 #include "platform/headless/headless_device.h"
@@ -70,6 +72,21 @@ const std::vector<QUERY>& LongQueries()
     return queries;
 }
 
+// A 150 × 150 plain cut by a wall on every other row, each open at alternate ends: one corridor winding
+// through the whole map, so a label spread by sweeps crosses each leftward row one tile per sweep.
+TERRAIN& WindingMap()
+{
+    static TERRAIN terrain;
+    if (!terrain.tiles.empty()) return terrain;
+    MakePlain(terrain, 150, 150);
+    for (int32_t y = 1; y < 150; y += 2)
+        for (int32_t x = 0; x < 150; ++x)
+            terrain.GetTile(x, y)->walkable = x == (y % 4 == 1 ? 149 : 0);
+    TILE_RECT all{0, 0, 149, 149};
+    terrain.Relink(&all);
+    return terrain;
+}
+
 template <class SEARCH> void RunQueries(benchmark::State& state, SEARCH search)
 {
     TERRAIN& terrain = Map();
@@ -101,6 +118,27 @@ static void FindPath(benchmark::State& state)
                { return terrain.FindPath(q.sx, q.sy, q.gx, q.gy, false, nullptr); });
 }
 BENCHMARK(FindPath)->Unit(benchmark::kMicrosecond);
+
+static void RegionsReference(benchmark::State& state)
+{
+    const TERRAIN& terrain = state.range(0) ? WindingMap() : Map();
+    state.SetLabel(state.range(0) ? "winding" : mapLabel);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceRegions(terrain).data());
+}
+BENCHMARK(RegionsReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void ComputeRegions(benchmark::State& state)
+{
+    TERRAIN& terrain = state.range(0) ? WindingMap() : Map();
+    state.SetLabel(state.range(0) ? "winding" : mapLabel);
+    for (auto _ : state)
+    {
+        terrain.ComputeRegions();
+        benchmark::DoNotOptimize(terrain.tiles.data());
+    }
+}
+BENCHMARK(ComputeRegions)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 static void LightMapReference(benchmark::State& state)
 {

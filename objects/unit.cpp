@@ -38,7 +38,7 @@ const UNIT_TYPE_DATA& TypeData(int32_t type)
 
 SKINNED_MESH* MeshOf(int32_t type)
 {
-    return type >= 0 && size_t(type) < unitMeshes.size() ? unitMeshes[size_t(type)] : nullptr;
+    return type >= 0 && size_t(type) < unitMeshes.size() ? unitMeshes[size_t(type)].get() : nullptr;
 }
 
 float ScaleFromDraw(int32_t r)

@@ -122,7 +122,9 @@ void HEIGHTMAP::MultiplyBy(const HEIGHTMAP& other)
                 // (instead of 0 / 0 spreading NaN through the whole map).
                 e = other.maxHeight == 0.0f ? 0.0f : other.HeightAt(j, i) / other.maxHeight;
             float& h = heights[j + static_cast<size_t>(i) * columns];
-            h = maxHeight * (e * (h / maxHeight));
+            // This grid cut flat has maxHeight 0 too: its heights are all 0 and stay so, where its own
+            // normalising would divide 0 by 0.
+            h = maxHeight == 0.0f ? e * h : maxHeight * (e * (h / maxHeight));
         }
     }
 }

@@ -143,6 +143,9 @@ VECTOR3 TERRAIN::VertexNormal(int32_t x, int32_t y) const
 void TERRAIN::MarkSeen(int32_t ox, int32_t oy, float sight)
 {
     if (visibleNow.size() != tiles.size() || explored.size() != tiles.size()) return;
+    // A sight of −1 or less truncates to a radius that covers nothing; NaN covers nothing either. Both are
+    // turned away here because converting NaN, or a float beyond the int range, to int is undefined.
+    if (!(sight > -1.0f)) return;
     // Only the part of the square inside the map is visited, however large the sight.
     float reach = std::min(sight, static_cast<float>(columns + rows));
     int32_t r = static_cast<int32_t>(reach);

@@ -59,15 +59,15 @@ std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t
             path.push_back({goalX, goalY});
             return path;
         }
-        // Copied out: offering may add buckets, which moves the records.
-        const SEARCH_TILE& c = search[ci];
-        const int32_t steps = c.steps + 1;
+        // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
+        // the records.
+        const int32_t steps = search[ci].steps + 1;
+        const uint32_t neighbours = search[ci].links;
         // The Manhattan distance left from each neighbour: its column's part plus its row's, indexed by
         // the slot's offset + 1.
-        const int32_t towardX = c.x - goalX, towardY = c.y - goalY;
+        const int32_t towardX = search[ci].x - goalX, towardY = search[ci].y - goalY;
         const int32_t distanceX[3] = {std::abs(towardX - 1), std::abs(towardX), std::abs(towardX + 1)};
         const int32_t distanceY[3] = {std::abs(towardY - 1), std::abs(towardY), std::abs(towardY + 1)};
-        const uint32_t neighbours = c.links;
         // Each slot is its own copy of the code, with its offsets as constants and its own branches, which
         // are predicted apart: the tile behind the walk seldom improves, the one ahead is usually new.
         const auto offerNeighbour = [&](auto slot)

@@ -24,6 +24,7 @@ struct SEARCH_TILE
     int16_t x, y;   // the tile's column and row, so the search never divides its index (maps are far
                     // narrower than 32,768 tiles)
     uint8_t links;  // bit k set where the tile's neighbours[k] is non-null
+    uint8_t chain;  // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
     // The current search's state; a record whose stamp is not the current search's counts as untouched.
     uint32_t stamp;
     uint64_t key;   // score bits << 32 | entry order
@@ -48,7 +49,8 @@ class PATH_QUEUE
 
     // A path of that score (positive), steps and parent reaches the tile. It is kept if it is the first
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
-    // closed tile takes the better path too but is not queued again.
+    // closed tile takes the better path too but is not queued again, unless the path runs through the
+    // tile itself.
     void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
@@ -58,10 +60,14 @@ class PATH_QUEUE
         // leaves alone.
         const bool fresh = node.stamp != stamp;
         if (bits >= (fresh ? UINT32_MAX : node.key >> 32)) return;
+        const bool closed = !fresh && node.next == tile;
+        // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
+        // one that reached it first): taking that parent would close the chain into a loop that the walk
+        // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
+        if (closed && OnChain(tile, parent)) return;
         const uint32_t order = fresh ? nextOrder : static_cast<uint32_t>(node.key);
         nextOrder += fresh;
         count += fresh;
-        const bool closed = !fresh && node.next == tile;
         node.stamp = stamp;
         node.key = uint64_t{bits} << 32 | order;
         node.steps = steps;
@@ -106,6 +112,53 @@ class PATH_QUEUE
 
   private:
     static constexpr float BUCKETS_PER_SCORE = 16.0f;
+
+    enum : uint8_t
+    {
+        NO_CHAIN,
+        FROM_CHAIN,
+        TILE_CHAIN
+    };
+    // Is the tile on the parent chain that runs from `from` back to the start? Both chains, from `from`
+    // and from the tile itself, are walked a step at a time, each marking what it passes, until one meets
+    // a mark of the other (the first step marks the tile): the tile's own chain never comes back to the
+    // tile, so the tile is on the other one only if they meet at the tile. The chains of two neighbours
+    // usually meet a few steps back, far short of the start.
+    bool OnChain(int32_t tile, int32_t from)
+    {
+        bool on = false;
+        for (int32_t a = from, b = tile; a >= 0 || b >= 0;)
+        {
+            if (a >= 0)
+            {
+                if (records[a].chain == TILE_CHAIN)
+                {
+                    on = a == tile;
+                    break;
+                }
+                records[a].chain = FROM_CHAIN;
+                a = records[a].parent;
+            }
+            if (b >= 0)
+            {
+                if (records[b].chain == FROM_CHAIN)
+                {
+                    on = b == tile;
+                    break;
+                }
+                records[b].chain = TILE_CHAIN;
+                b = records[b].parent;
+            }
+        }
+        Unmark(from, FROM_CHAIN);
+        Unmark(tile, TILE_CHAIN);
+        return on;
+    }
+    void Unmark(int32_t t, uint8_t chain)
+    {
+        for (; t >= 0 && records[t].chain == chain; t = records[t].parent)
+            records[t].chain = NO_CHAIN;
+    }
 
     void Unlink(int32_t tile)
     {

@@ -87,7 +87,8 @@ class TERRAIN
     }
     void BuildTiles();
     void ComputeRegions();
-    // Relinks the walkable tiles of rect (the whole grid when null) and recomputes the regions.
+    // Relinks the walkable tiles of rect (the whole grid when null) and recomputes the regions. Pass the
+    // tiles whose walkable changed grown by one on each side (tiles.h says why).
     void Relink(const TILE_RECT* rect);
     // Can the unit reach (x, y) from its tile through nearby free tiles? True for far goals (Manhattan
     // span 9 or more), which are left to the path search.

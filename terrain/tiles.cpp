@@ -100,21 +100,33 @@ void TERRAIN::BuildTiles()
 
 void TERRAIN::ComputeRegions()
 {
+    // A walkable tile's label is the smallest index among the tiles it can walk to (its own included).
+    // Taking the tiles in index order and spreading each unlabelled one's index back along the links that
+    // lead into it gives every tile that label in one visit: a tile that walks to an already labelled tile
+    // was itself labelled when that smaller index spread. Links are followed backwards because after a
+    // relink of too small a rectangle they need not run both ways; a non-walkable tile keeps its index.
+    constexpr int32_t UNLABELLED = -1;
     for (size_t i = 0; i < tiles.size(); ++i)
-        tiles[i].region = static_cast<int32_t>(i);
-    bool changed = true;
-    while (changed)
+        tiles[i].region = tiles[i].walkable ? UNLABELLED : static_cast<int32_t>(i);
+    std::vector<const MAP_TILE*> spreading; // labelled tiles whose in-links are still to follow
+    for (size_t i = 0; i < tiles.size(); ++i)
     {
-        changed = false;
-        for (MAP_TILE& tile : tiles)
+        if (tiles[i].region != UNLABELLED) continue;
+        const int32_t label = static_cast<int32_t>(i);
+        tiles[i].region = label;
+        spreading.push_back(&tiles[i]);
+        while (!spreading.empty())
         {
-            if (!tile.walkable) continue;
-            for (MAP_TILE* n : tile.neighbours)
+            const MAP_TILE* tile = spreading.back();
+            spreading.pop_back();
+            for (int k = 0; k < 8; ++k)
             {
-                if (n && n->walkable && n->region < tile.region)
+                // The tile at slot k links back to this one through the opposite slot, 7 − k.
+                MAP_TILE* from = GetTile(tile->x + NEIGHBOUR_DX[k], tile->y + NEIGHBOUR_DY[k]);
+                if (from && from->region == UNLABELLED && from->neighbours[7 - k] == tile)
                 {
-                    tile.region = n->region;
-                    changed = true;
+                    from->region = label;
+                    spreading.push_back(from);
                 }
             }
         }

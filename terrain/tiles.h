@@ -3,7 +3,10 @@
 // stands on it, and the path search's scratch fields). Tile (x, y) is column x, row y.
 //
 // Change cost and neighbours only through TERRAIN's BuildTiles and Relink: the path search reads a packed
-// copy of them made there. walkable and occupant are the map objects' to set (then Relink the area).
+// copy of them made there. walkable and occupant are the map objects' to set; after changing walkable,
+// Relink the changed tiles grown by one on each side. Relink relinks only the tiles inside its rectangle:
+// a neighbour just outside the changed tiles would keep its link onto a new wall, which the path search
+// then steps onto, and would get none onto a reopened tile.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,7 @@ constexpr int32_t NEIGHBOUR_DY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 struct MAP_TILE
 {
     int32_t groundType = 0;        // 0 grass, 1 stone, 2 snow; also the ground texture index
-    int32_t region = 0;            // connected-area label: the smallest tile index of the area
+    int32_t region = 0;            // connected-area label: the smallest tile index the tile can walk to
     float height = 0;              // heightmap value at the tile
     float cost = 0;                // steepness cost, 0.1 … 1.0
     uint8_t walkable = 0;          // 1 if units may stand on and pass the tile

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Vardek and runs every test: the display tests under Xvfb, then the
-# non-display tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up the machine, builds Vardek and runs every test: the display tests under Xvfb, then every test
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,12 +8,21 @@ bash tools/setup.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Tests and benchmarks named, so that a build folder the play script configured without them gets them back.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_TESTS=ON -DVARDEK_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 xvfb-run -a -s '-screen 0 1024x768x24' \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --timeout 600
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -LE gl --output-on-failure --no-tests=error -j"$jobs" --timeout 900
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir build-asan -LE gl --output-on-failure --no-tests=error -j"$jobs" --timeout 900
+# Mesa unloads its GL driver when the window closes, before the leak check, which then no longer sees the
+# driver's own pointers and reports what they hold as leaked. Loaded ahead, the driver stays resident;
+# loading it ahead of the sanitiser runtime is harmless here, so that check is off.
+driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+xvfb-run -a -s '-screen 0 1024x768x24' \
+  env LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
+  ctest --test-dir build-asan -L gl --output-on-failure --no-tests=error -j"$jobs" --timeout 900

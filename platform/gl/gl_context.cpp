@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,12 +14,56 @@ GL_CONTEXT::~GL_CONTEXT()
     if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace
+{
+// Why the open failed, with SDL's own reason: the caller only learns that it did.
+bool Fail(const char* what)
+{
+    const char* why = SDL_GetError();
+    std::fprintf(stderr, "GL device: %s%s%s\n", what, *why ? ": " : "", why);
+    return false;
+}
+
+// The drivers that show a window on the display the environment names, in SDL's own order of preference;
+// empty when it names none.
+std::string DisplayDrivers()
+{
+    auto named = [](const char* variable)
+    {
+        const char* value = SDL_getenv(variable);
+        return value && *value;
+    };
+    std::string drivers;
+    if (named("DISPLAY")) drivers = "x11";
+    if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Brings up SDL's video on a driver that shows the window. With a display named, only its drivers are
+// tried: SDL would otherwise fall through to its offscreen driver whenever the display refuses the
+// connection, which an X server does while its client table is full (SDL holds two connections per
+// window). That refusal passes as other clients leave, so the connection is tried again for about two
+// seconds.
+bool InitVideo()
+{
+    std::string drivers = DisplayDrivers();
+    if (SDL_getenv("SDL_VIDEODRIVER") || drivers.empty()) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (attempt) SDL_Delay(200);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+}
+} // namespace
+
 bool GL_CONTEXT::Open(uint32_t width, uint32_t height, const std::string& title)
 {
     // The window class name of the old game, where the window system has one (X11's WM_CLASS); SDL reads
     // it from the environment when it makes the window. A class the user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", "D3DVardek", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!InitVideo()) return Fail("no video driver");
     videoReady = true;
     // With no display SDL falls back to drivers that show nothing and take no input: the game would run
     // unseen and could never be quit. Those count as no display unless asked for by name.
@@ -34,9 +79,14 @@ bool GL_CONTEXT::Open(uint32_t width, uint32_t height, const std::string& title)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     window =
         SDL_CreateWindow(title.c_str(), 0, 0, int(width), int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) return false;
+    if (!window) return Fail("no window");
     context = SDL_GL_CreateContext(window);
-    if (!context || epoxy_gl_version() < 45) return false;
+    if (!context) return Fail("no OpenGL 4.5 core context");
+    if (epoxy_gl_version() < 45)
+    {
+        SDL_SetError("the driver offers OpenGL %d.%d", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return Fail("no OpenGL 4.5 core context");
+    }
     SDL_GL_SetSwapInterval(0); // immediate presentation; refused under Xvfb, where it is immediate anyway
     return true;
 }

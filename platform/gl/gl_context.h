@@ -15,7 +15,8 @@ class GL_CONTEXT
     GL_CONTEXT(const GL_CONTEXT&) = delete;
     GL_CONTEXT& operator=(const GL_CONTEXT&) = delete;
 
-    // False when there is no display or no 4.5 core context; the context is then empty.
+    // False when there is no display or no 4.5 core context; the context is then empty. Where a display
+    // was there or a driver asked for, the reason goes to stderr.
     bool Open(uint32_t width, uint32_t height, const std::string& title);
     void Swap();
     // The window's drawable size in pixels.

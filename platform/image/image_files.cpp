@@ -1,5 +1,7 @@
 #include "platform/image/image_files.h"
 
+#include "platform/file_output.h"
+
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -94,16 +96,29 @@ bool ReadImageFile(const std::string& path, IMAGE& out, std::string& error)
     return DecodeImage(bytes.data(), bytes.size(), out, error);
 }
 
-bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height)
+bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height,
+              std::string* error)
 {
-    if (!argb || width == 0 || height == 0) return false;
+    std::string ignored;
+    std::string& reason = error ? *error : ignored;
+    if (!argb || width == 0 || height == 0)
+    {
+        reason = "cannot write " + path + ": no pixels";
+        return false;
+    }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = width;
     png.height = height;
     // 0xAARRGGBB words are the bytes B, G, R, A in memory.
     png.format = PNG_FORMAT_BGRA;
-    bool written = png_image_write_to_file(&png, path.c_str(), 0, argb, int32_t(width * 4), nullptr) != 0;
+    // Encoded in memory first, so that the file is only ever replaced whole.
+    png_alloc_size_t size = 0;
+    bool encoded = png_image_write_to_memory(&png, nullptr, &size, 0, argb, int32_t(width * 4), nullptr) != 0;
+    std::vector<uint8_t> bytes(size);
+    encoded = encoded &&
+              png_image_write_to_memory(&png, bytes.data(), &size, 0, argb, int32_t(width * 4), nullptr) != 0;
+    if (!encoded) reason = "cannot write " + path + ": " + png.message;
     png_image_free(&png);
-    return written;
+    return encoded && WriteWholeFile(path, bytes.data(), size, reason);
 }

@@ -18,5 +18,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, IMAGE& out, std::string& error
 bool DecodePng(const uint8_t* data, size_t size, IMAGE& out, std::string& error);
 bool DecodeDds(const uint8_t* data, size_t size, IMAGE& out, std::string& error);
 
-// Writes 0xAARRGGBB pixels, top row first, as an 8-bit RGBA PNG.
-bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height);
+// Writes 0xAARRGGBB pixels, top row first, as an 8-bit RGBA PNG, replacing the file whole (see
+// platform/file_output.h); on failure *error, when given, names the file and the reason.
+bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height,
+              std::string* error = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/xfile/mszip.h"
 #include "platform/xfile/records.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -116,7 +117,7 @@ X_READ_RESULT LoadXFile(const std::string& path)
     std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream)
     {
-        result.error = path + ": cannot open";
+        result.error = path + ": cannot open (" + std::strerror(errno) + ")";
         return result;
     }
     const std::streamoff size = stream.tellg();

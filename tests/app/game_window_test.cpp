@@ -1,10 +1,13 @@
-// The game executable on a real display: its window, and its way out.
+// The game executable on a real display: its window, and its way out; and without one.
+#include "tests/platform/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,18 +63,23 @@ TEST(GAME_WINDOW, OpensTheVardekWindowAndEscapeEndsTheGameWithCodeZero)
     Shell("xdotool windowfocus --sync " + window + " keydown Escape sleep 0.3 keyup Escape");
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 0);
 }
-TEST(GAME_WINDOW, WithoutADisplayTheGameEndsAtOnceWithCodeZero)
+TEST(GAME_WINDOW, WithoutADisplayTheGameSaysWhyAndEndsAtOnceWithCodeZero)
 {
     // SDL would fall back to a driver that shows nothing; the game must not run unseen and unquittable.
-    std::vector<char*> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
-            environment.push_back(*e);
-    environment.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environment.data()), 0);
-    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 0);
+    SCRATCH_FOLDER scratch;
+    std::ofstream(scratch.Path("trace.txt")) << "a line of the previous run\n";
+    const std::string command = "cd '" + scratch.Path("") +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 '" +
+                                VARDEK_GAME + "' 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    // The trace log is opened, and so truncated, as the game starts, whatever happens next.
+    EXPECT_TRUE(SCRATCH_FOLDER::Read(scratch.Path("trace.txt")).empty());
+    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
+    const std::string text(err.begin(), err.end());
+    EXPECT_NE(text.find("vardek: no display to open the window on; run the game in a desktop session, or "
+                        "under xvfb-run\n"),
+              std::string::npos)
+        << text;
 }
 } // namespace

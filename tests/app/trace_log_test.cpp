@@ -1,26 +1,17 @@
 #include "app/trace_log.h"
+#include "read_file.h"
 #include "tests/platform/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int RunProbe(const fs::path& folder, const std::string& args)
 {
     std::string command = "cd '" + folder.string() + "' && '" + TRACE_PROBE + "' " + args;

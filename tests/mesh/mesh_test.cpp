@@ -137,14 +137,25 @@ TEST_F(MeshTest, WorldMatrixIsScaleThenYawPitchRollThenTranslation)
     t.position = {5, 0, 0};
     ExpectNear(Vec3TransformCoord({1, 0, 0}, t.WorldMatrix()), {5, 0, -2});
 
-    TRANSFORM tilted;
-    tilted.rotation = {0.3f, 0.7f, -1.1f};
-    tilted.scale = {1, 2, 3};
-    tilted.position = {4, 5, 6};
-    MATRIX expected =
-        MatrixMultiply(MatrixMultiply(MatrixScaling(1, 2, 3), MatrixRotationYawPitchRoll(0.7f, 0.3f, -1.1f)),
-                       MatrixTranslation(4, 5, 6));
-    EXPECT_EQ(tilted.WorldMatrix(), expected);
+    // (1, 1, 1) scaled to (1, 2, 3), turned by quarter turns (roll about Z, then pitch about X, then yaw
+    // about Y), then moved by (4, 5, 6). By hand: a quarter roll takes (x, y, z) to (−y, x, z), a quarter
+    // pitch to (x, −z, y), a quarter yaw to (z, y, −x).
+    const struct
+    {
+        VECTOR3 rotation, expected;
+    } turns[] = {
+        {{PI / 2, 0, 0}, {5, 2, 8}},           // (1, 2, 3) → (1, −3, 2)
+        {{PI / 2, PI / 2, 0}, {6, 2, 5}},      // → (1, −3, 2) → (2, −3, −1)
+        {{PI / 2, PI / 2, PI / 2}, {5, 2, 8}}, // → (−2, 1, 3) → (−2, −3, 1) → (1, −3, 2)
+    };
+    for (const auto& c : turns)
+    {
+        TRANSFORM tilted;
+        tilted.rotation = c.rotation;
+        tilted.scale = {1, 2, 3};
+        tilted.position = {4, 5, 6};
+        ExpectNear(Vec3TransformCoord({1, 1, 1}, tilted.WorldMatrix()), c.expected);
+    }
 }
 
 TEST_F(MeshTest, BoundingBoxIsTheWorldBoxOfTheVertices)

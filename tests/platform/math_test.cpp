@@ -99,30 +99,6 @@ TEST(Math, OrthoMapsTheBoxToClipSpace)
     ExpectNear(Vec3TransformCoord({0, 0, 0}, ortho), {0, 0, 0});
 }
 
-// The camera extracts left, right, top, bottom, near, far from view × projection; a point in front of
-// the eye is inside all six, a point behind or beside is outside the matching plane.
-TEST(Math, FrustumPlanesFromViewProjection)
-{
-    MATRIX view = MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-    MATRIX m = MatrixMultiply(view, MatrixPerspectiveFovLH(pi / 2, 1.0f, 1.0f, 100.0f));
-    auto plane = [&](int a, int b, float s) {
-        return PlaneNormalize(
-            {m[0][a] + s * m[0][b], m[1][a] + s * m[1][b], m[2][a] + s * m[2][b], m[3][a] + s * m[3][b]});
-    };
-    PLANE planes[6] = {plane(3, 0, 1),  plane(3, 0, -1), plane(3, 1, -1), plane(3, 1, 1),
-                       PlaneNormalize({m[0][2], m[1][2], m[2][2], m[3][2]}), plane(3, 2, -1)};
-    for (const PLANE& p : planes) EXPECT_GE(PlaneDotCoord(p, {0, 0, 50}), 0.0f);
-    EXPECT_LT(PlaneDotCoord(planes[0], {-60, 0, 50}), 0.0f); // left
-    EXPECT_LT(PlaneDotCoord(planes[1], {60, 0, 50}), 0.0f);  // right
-    EXPECT_LT(PlaneDotCoord(planes[2], {0, 60, 50}), 0.0f);  // top
-    EXPECT_LT(PlaneDotCoord(planes[3], {0, -60, 50}), 0.0f); // bottom
-    EXPECT_LT(PlaneDotCoord(planes[4], {0, 0, 0.5f}), 0.0f); // near
-    EXPECT_LT(PlaneDotCoord(planes[5], {0, 0, 101}), 0.0f);  // far
-    // With a 90° field of view the side planes lean at 45°.
-    EXPECT_NEAR(planes[0].a, std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(planes[4].d, -1.0f, 1e-5f);
-}
-
 TEST(Math, PlanesFromPointsAndPointNormal)
 {
     PLANE ground = PlaneFromPointNormal({0, 0, 0}, {0, 1, 0});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 // The mouse as the camera reads it: a cursor inside 800 × 600 and a wheel that turns when told.
@@ -203,6 +204,38 @@ TEST(Camera, WithADeviceWritesTheTransformsAndThePlanes)
     EXPECT_FALSE(camera.CullBox(camera.target, camera.target));
     EXPECT_NEAR(Vec3Length(camera.right), 1.0f, 1e-6f);
     EXPECT_NEAR(Vec3Dot(camera.forward, Vec3Normalize(camera.target - camera.eye)), 1.0f, 1e-5f);
+}
+
+// From the eye at the origin looking down +Z with a 90° field of view, near 1 and far 100: a point ahead is
+// inside all six planes, a point beside, behind or beyond is outside the matching one.
+TEST(Camera, FrustumPlanesBoundTheView)
+{
+    CAMERA camera;
+    camera.ComputeFrustum(MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+                          MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 2, 1.0f, 1.0f, 100.0f));
+    for (const PLANE& p : camera.planes)
+        EXPECT_GE(PlaneDotCoord(p, {0, 0, 50}), 0.0f);
+    const struct
+    {
+        FRUSTUM_PLANE plane;
+        VECTOR3 outside;
+    } cases[] = {{PLANE_LEFT, {-60, 0, 50}},   {PLANE_RIGHT, {60, 0, 50}}, {PLANE_TOP, {0, 60, 50}},
+                 {PLANE_BOTTOM, {0, -60, 50}}, {PLANE_NEAR, {0, 0, 0.5f}}, {PLANE_FAR, {0, 0, 101}}};
+    for (const auto& c : cases)
+    {
+        EXPECT_LT(PlaneDotCoord(camera.planes[c.plane], c.outside), 0.0f) << c.plane;
+        for (const auto& other : cases)
+        {
+            if (other.plane == c.plane) continue;
+            EXPECT_GE(PlaneDotCoord(camera.planes[other.plane], c.outside), 0.0f)
+                << c.plane << " " << other.plane;
+        }
+    }
+    // Normalised: the side planes lean at 45°, the near plane is z = 1 and the far plane z = 100.
+    EXPECT_NEAR(camera.planes[PLANE_LEFT].a, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(camera.planes[PLANE_LEFT].c, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(camera.planes[PLANE_NEAR].d, -1.0f, 1e-5f);
+    EXPECT_NEAR(camera.planes[PLANE_FAR].d, 100.0f, 1e-3f);
 }
 
 TEST(Camera, CullBoxRejectsOnlyBoxesWhollyBehindAPlaneInEitherCornerOrder)

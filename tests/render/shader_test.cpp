@@ -1,4 +1,5 @@
 #include "platform/headless/headless_device.h"
+#include "read_file.h"
 #include "render/shader.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,14 +27,6 @@ fs::path Folder(const std::string& name)
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(SHADER_LOAD, TraceLinesAndOutcomes)

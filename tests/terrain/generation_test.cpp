@@ -71,18 +71,17 @@ TEST(AddTerrainObject, DrawsExactlyFiveNumbersForRotationAndScale)
 {
     TERRAIN terrain;
     MakePlain(terrain, 4, 4);
-    SRand(99);
-    int r[6];
-    for (int& draw : r)
-        draw = Rand();
+    // From seed 99 the generator draws 361, 23235, 20319, 25409, 14190, then 7327: each figure below is the
+    // thousandths of one draw (its value modulo 1,000) scaled into its range.
     SRand(99);
     terrain.AddTerrainObject(1, 2, 3);
-    EXPECT_EQ(Rand(), r[5]);
+    EXPECT_EQ(Rand(), 7327);
     const TERRAIN_OBJECT& object = terrain.terrainObjects.back();
     EXPECT_EQ(object.meshIndex, 1);
-    EXPECT_FLOAT_EQ(object.instance.rotation.x, float(r[0] % 1000) / 1000 * 0.13f);
-    EXPECT_FLOAT_EQ(object.instance.rotation.y, float(r[1] % 1000) / 1000 * 3.0f);
-    EXPECT_FLOAT_EQ(object.instance.rotation.z, float(r[2] % 1000) / 1000 * 0.13f);
-    float s = float(r[3] % 1000) / 1000 * 0.5f + 0.5f;
-    EXPECT_EQ(object.instance.scale, (VECTOR3{s, float(r[4] % 1000) / 1000 + 0.5f, s}));
+    EXPECT_NEAR(object.instance.rotation.x, 0.04693f, 1e-6f); // pitch, 0 … 0.13
+    EXPECT_NEAR(object.instance.rotation.y, 0.705f, 1e-6f);   // yaw, 0 … 3
+    EXPECT_NEAR(object.instance.rotation.z, 0.04147f, 1e-6f); // roll, 0 … 0.13
+    EXPECT_NEAR(object.instance.scale.x, 0.7045f, 1e-6f);     // 0.5 … 1, across
+    EXPECT_NEAR(object.instance.scale.y, 0.69f, 1e-6f);       // 0.5 … 1.5, upward
+    EXPECT_NEAR(object.instance.scale.z, 0.7045f, 1e-6f);
 }

@@ -107,14 +107,22 @@ TEST(MultiplyBy, ScalesByTheOtherGridsNormalisedHeight)
     EXPECT_EQ(base.maxHeight, 20.0f);
 }
 
+// A grid lowered to nothing has maxHeight 0, whether it is the one scaled or the one scaling by: either
+// would divide 0 by 0.
 TEST(MultiplyBy, AGridCutFlatGivesZeroNotNaN)
 {
-    HEIGHTMAP base(2, 2, 20.0f), detail(2, 2, 2.0f);
-    base.heights = {5.0f, 10.0f, 15.0f, 20.0f};
-    detail.heights = {0.1f, 0.2f, 0.3f, 0.4f};
-    detail.LowerBy(0.8f); // nothing left above the floor: maxHeight 0
-    base.MultiplyBy(detail);
-    EXPECT_EQ(base.heights, (std::vector<float>(4, 0.0f)));
+    for (bool cutBase : {false, true})
+    {
+        HEIGHTMAP base(2, 2, 20.0f), detail(2, 2, 2.0f);
+        base.heights = {5.0f, 10.0f, 15.0f, 20.0f};
+        detail.heights = {0.1f, 0.2f, 0.3f, 0.4f};
+        if (cutBase)
+            base.LowerBy(25.0f);
+        else
+            detail.LowerBy(0.8f);
+        base.MultiplyBy(detail);
+        EXPECT_EQ(base.heights, (std::vector<float>(4, 0.0f))) << (cutBase ? "base cut" : "detail cut");
+    }
 }
 
 TEST(LoadFromLevels, ReadsEachRowThroughThePitch)

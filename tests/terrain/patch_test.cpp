@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 TEST(PatchBound, CutsA150TileSideInto15SharedBorders)
 {
@@ -123,4 +125,31 @@ TEST(UpdateFogGrids, MarksTheSightSquareInsideTheMapAndKeepsWhatWasExplored)
     std::vector<const SIGHTED*> one{&giant};
     terrain.UpdateFogGrids(one);
     EXPECT_EQ(terrain.visibleNow, std::vector<uint8_t>(900, 1));
+}
+
+// A sight radius is a float truncated toward zero: below 1 only the object's own tile; −1 or less, NaN
+// included, nothing at all; an infinite one the whole map.
+TEST(UpdateFogGrids, ATruncatedSightOfAnyFloatSeesASquareOrNothing)
+{
+    const struct
+    {
+        float sight;
+        int seen;
+    } cases[] = {{0.5f, 1},
+                 {-0.5f, 1},
+                 {-1.0f, 0},
+                 {-1e30f, 0},
+                 {-std::numeric_limits<float>::infinity(), 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {std::numeric_limits<float>::infinity(), 100}};
+    for (const auto& c : cases)
+    {
+        TERRAIN terrain;
+        MakePlain(terrain, 10, 10);
+        SIGHTED scout{{4, 6}, c.sight};
+        std::vector<const SIGHTED*> objects{&scout};
+        terrain.UpdateFogGrids(objects);
+        EXPECT_EQ(std::count(terrain.visibleNow.begin(), terrain.visibleNow.end(), 1), c.seen) << c.sight;
+        EXPECT_EQ(terrain.visibleNow[4 + 6 * 10], c.seen > 0) << c.sight;
+    }
 }

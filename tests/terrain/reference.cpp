@@ -6,6 +6,15 @@
 #include <cmath>
 #include <limits>
 
+// Is the tile on the parent chain from `from` back to the start? A closed tile that is must not take
+// `from` as its parent: the chain would become a loop.
+static bool OnChain(const MAP_TILE* tile, const MAP_TILE* from, const MAP_TILE* start)
+{
+    for (const MAP_TILE* t = from; t; t = t == start ? nullptr : t->parent)
+        if (t == tile) return true;
+    return false;
+}
+
 std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32_t startY, int32_t goalX,
                                          int32_t goalY, bool avoidUnits, const MAPOBJECT* unit)
 {
@@ -68,13 +77,40 @@ std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32
                 n->pathScore = score, n->pathSteps = steps, n->parent = c, n->inOpen = 1;
                 open.push_back(n);
             }
-            else if (score < n->pathScore)
+            else if (score < n->pathScore && !(n->closed && OnChain(n, c, start)))
             {
                 n->pathSteps = steps, n->pathScore = score, n->parent = c;
             }
         }
         c->closed = 1;
     }
+}
+
+std::vector<int32_t> ReferenceRegions(const TERRAIN& terrain)
+{
+    std::vector<int32_t> regions(terrain.tiles.size());
+    for (size_t i = 0; i < regions.size(); ++i)
+        regions[i] = static_cast<int32_t>(i);
+    const MAP_TILE* first = terrain.tiles.data();
+    bool changed = true;
+    while (changed)
+    {
+        changed = false;
+        for (size_t i = 0; i < regions.size(); ++i)
+        {
+            const MAP_TILE& tile = terrain.tiles[i];
+            if (!tile.walkable) continue;
+            for (const MAP_TILE* n : tile.neighbours)
+            {
+                if (n && n->walkable && regions[n - first] < regions[i])
+                {
+                    regions[i] = regions[n - first];
+                    changed = true;
+                }
+            }
+        }
+    }
+    return regions;
 }
 
 // What a ray test on the patch mesh gives: the distance of the nearest hit, −1 for a miss or no mesh.

@@ -1,6 +1,7 @@
 // The literal algorithms the fast path search and light map must agree with, kept for the tests and
-// benchmarks only: the search resets every tile and scans an append-ordered open list; the light map
-// casts every sun ray at every patch box and patch surface. Also the test maps both are run on.
+// benchmarks only: the search resets every tile and scans an append-ordered open list; the region labels
+// are swept over the whole map until a sweep changes nothing; the light map casts every sun ray at every
+// patch box and patch surface. Also the test maps they are run on.
 #pragma once
 
 #include "terrain/terrain.h"
@@ -10,6 +11,9 @@
 
 std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32_t startY, int32_t goalX,
                                          int32_t goalY, bool avoidUnits, const MAPOBJECT* unit);
+
+// The region label of every tile, in grid order.
+std::vector<int32_t> ReferenceRegions(const TERRAIN& terrain);
 
 // Light-map bytes before the blur, rows of GROUND_MAP_SIZE.
 std::vector<uint8_t> ReferenceShadows(const TERRAIN& terrain);

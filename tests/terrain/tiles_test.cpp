@@ -1,4 +1,5 @@
 #include "plain.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,53 @@ TEST(Relink, ABuildingAcrossTheMapSplitsTheRegionAndNothingPointsIntoIt)
         }
     terrain.Relink(&grown);
     EXPECT_EQ(terrain.GetTile(11, 7)->region, 0);
+}
+
+// The flood fill against the literal sweeps, on maps where labels travel differently: generated hills, one
+// corridor winding through the whole map, and links left one-way by relinking only a changed tile.
+TEST(ComputeRegions, GivesTheLabelsOfSweepsUntilNothingChanges)
+{
+    auto labels = [](const TERRAIN& terrain)
+    {
+        std::vector<int32_t> regions;
+        for (const MAP_TILE& tile : terrain.tiles)
+            regions.push_back(tile.region);
+        return regions;
+    };
+    for (uint32_t seed : {11u, 12u, 13u})
+    {
+        TERRAIN terrain;
+        GenerateTestMap(terrain, seed, 48, 48, 4);
+        EXPECT_EQ(labels(terrain), ReferenceRegions(terrain)) << "seed " << seed;
+    }
+
+    TERRAIN winding;
+    MakePlain(winding, 40, 40);
+    for (int32_t y = 1; y < 40; y += 2)
+        for (int32_t x = 0; x < 40; ++x)
+            winding.GetTile(x, y)->walkable = x == (y % 4 == 1 ? 39 : 0);
+    TILE_RECT all{0, 0, 39, 39};
+    winding.Relink(&all);
+    EXPECT_EQ(winding.GetTile(0, 38)->region, 0); // the far end of the corridor
+    EXPECT_EQ(labels(winding), ReferenceRegions(winding));
+
+    // A tile reopened with only itself relinked walks into the area around it, but nothing walks back:
+    // the corner keeps its own label and the area takes the next smallest; the middle tile takes the area's.
+    TERRAIN oneWay;
+    MakePlain(oneWay, 6, 6);
+    for (MAP_POINT p : {MAP_POINT{0, 0}, MAP_POINT{3, 3}})
+    {
+        oneWay.GetTile(p.x, p.y)->walkable = 0;
+        TILE_RECT grown{p.x - 1, p.y - 1, p.x + 1, p.y + 1};
+        oneWay.Relink(&grown);
+        oneWay.GetTile(p.x, p.y)->walkable = 1;
+        TILE_RECT only{p.x, p.y, p.x, p.y};
+        oneWay.Relink(&only);
+    }
+    EXPECT_EQ(oneWay.GetTile(0, 0)->region, 0);
+    EXPECT_EQ(oneWay.GetTile(3, 3)->region, 1);
+    EXPECT_EQ(oneWay.GetTile(5, 5)->region, 1);
+    EXPECT_EQ(labels(oneWay), ReferenceRegions(oneWay));
 }
 
 TEST(TileLookups, OutsideTheMapGiveNullAndTheOrigin)

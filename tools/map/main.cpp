@@ -1,37 +1,54 @@
 // vardek-map: builds the map a new match would build from a seed, on the headless device, and writes it
 // out for map makers and for checking generation: DIR/map.json (the grids and the objects), alpha.png and
 // light.png (the ground alpha map and the sun light map), and with --landscape the minimap's landscape
-// picture drawn on the GL device. Run it where the game runs: it reads Media/ from the working directory.
+// picture drawn on the GL device. The game reads "Media/..." from its working folder, so the tool works
+// from the folder that holds the Media folder it was given (by default the one beside the program).
+#include "platform/file_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/image/image_files.h"
-#include "platform/image/texture_loader.h"
 #include "platform/random.h"
 #include "terrain/ground_maps.h"
+#include "terrain/heightmap.h"
 #include "terrain/terrain.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 constexpr int32_t MAP_SIZE = 150;                            // tiles a side in every match
 constexpr const char* MASK_FILE = "Media/heightmaps/hm.jpg"; // the mask picture Generate reads
 
 static const char* const USAGE_TEXT =
-    "usage: vardek-map --seed N --out DIR [--landscape]\n"
-    "  Builds the map of a new match whose generator was seeded with N (0 ... 4294967295), reading Media/\n"
-    "  from the working directory, and writes DIR/map.json, DIR/alpha.png and DIR/light.png;\n"
-    "  --landscape also draws DIR/landscape.png on the GL device (needs a display).\n";
+    "usage: vardek-map --seed N --out DIR [--media MEDIA] [--landscape]\n"
+    "  Builds the map of a new match whose generator was seeded with N (0 ... 4294967295) and writes\n"
+    "  DIR/map.json, DIR/alpha.png and DIR/light.png (DIR is made when missing). MEDIA is the game's\n"
+    "  folder named Media, by default the one beside this program. --landscape also draws\n"
+    "  DIR/landscape.png on the GL device (needs a display).\n";
 
 struct OPTIONS
 {
     uint32_t seed = 0;      // what the match's generator is seeded with
     std::string out;        // folder the files go into; made when missing
+    std::string media;      // the Media folder to read; empty: the one beside the program
     bool landscape = false; // also draw the minimap's picture on the GL device
+};
+
+enum class ARGUMENTS
+{
+    RUN,
+    HELP,
+    BAD
 };
 
 static bool ParseSeed(const char* text, uint32_t& seed)
@@ -41,30 +58,114 @@ static bool ParseSeed(const char* text, uint32_t& seed)
     return error == std::errc() && stop == end && stop != text;
 }
 
-static bool ParseArguments(int argc, char** argv, OPTIONS& options)
+// Takes the value of an option that may be given once and not empty.
+static bool TakeText(int argc, char** argv, int& i, std::string& value)
+{
+    if (i + 1 >= argc || !value.empty()) return false;
+    value = argv[++i];
+    return !value.empty();
+}
+
+static ARGUMENTS ParseArguments(int argc, char** argv, OPTIONS& options)
 {
     bool haveSeed = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        if (arg == "--help") return ARGUMENTS::HELP;
         if (arg == "--seed")
         {
-            if (!hasValue || haveSeed || !ParseSeed(argv[++i], options.seed)) return false;
+            if (i + 1 >= argc || haveSeed || !ParseSeed(argv[++i], options.seed)) return ARGUMENTS::BAD;
             haveSeed = true;
         }
         else if (arg == "--out")
         {
-            if (!hasValue || !options.out.empty()) return false;
-            options.out = argv[++i];
-            if (options.out.empty()) return false;
+            if (!TakeText(argc, argv, i, options.out)) return ARGUMENTS::BAD;
+        }
+        else if (arg == "--media")
+        {
+            if (!TakeText(argc, argv, i, options.media)) return ARGUMENTS::BAD;
         }
         else if (arg == "--landscape")
             options.landscape = true;
         else
-            return false;
+            return ARGUMENTS::BAD;
     }
-    return haveSeed && !options.out.empty();
+    return haveSeed && !options.out.empty() ? ARGUMENTS::RUN : ARGUMENTS::BAD;
+}
+
+// Why a picture cannot be read, or empty when it can.
+static std::string PictureFault(const std::string& path)
+{
+    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
+    IMAGE image;
+    std::string error;
+    return ReadImageFile(path, image, error) ? "" : error;
+}
+
+// Moves into the folder that holds the Media folder; false with the reason on stderr when there is none.
+static bool EnterMediaParent(const std::string& given)
+{
+    std::error_code error;
+    fs::path media = given.empty() ? fs::read_symlink("/proc/self/exe", error).parent_path() / "Media"
+                                   : fs::absolute(given, error);
+    media = media.lexically_normal();
+    if (!media.has_filename()) media = media.parent_path(); // "Media/" names the folder itself
+    if (!fs::is_directory(media, error))
+    {
+        std::fprintf(stderr, "vardek-map: no Media folder at %s\n", media.c_str());
+        return false;
+    }
+    if (media.filename() != "Media")
+    {
+        std::fprintf(stderr, "vardek-map: %s: the game reads its files from a folder named Media\n",
+                     media.c_str());
+        return false;
+    }
+    if (chdir(media.parent_path().c_str()) != 0)
+    {
+        std::fprintf(stderr, "vardek-map: cannot enter %s: %s\n", media.parent_path().c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The game goes on without a ground texture or a shader, and so does the tool, but says so here as well
+// as in trace.txt.
+static void ReportMissingResources(const TERRAIN& terrain, DEVICE& device)
+{
+    for (const char* texture : {"Media/textures/g.jpg", "Media/textures/m.jpg", "Media/textures/s.jpg"})
+    {
+        const std::string fault = PictureFault(texture);
+        if (!fault.empty())
+            std::fprintf(stderr, "vardek-map: cannot load %s: %s\n", fs::absolute(texture).c_str(),
+                         fault.c_str());
+    }
+    struct NAMED_SHADER
+    {
+        const SHADER& shader;
+        const char* path;
+    };
+    const NAMED_SHADER shaders[] = {{terrain.terrainPS, "Media/shaders/ter.ps"},
+                                    {terrain.terrainVS, "Media/shaders/ter.vs"},
+                                    {terrain.objectPS, "Media/shaders/ob.ps"},
+                                    {terrain.objectVS, "Media/shaders/ob.vs"}};
+    for (const NAMED_SHADER& named : shaders)
+    {
+        if (named.shader.constants) continue;
+        std::ifstream file(named.path, std::ios::binary);
+        std::string reason = file ? "" : std::strerror(errno);
+        if (file)
+        {
+            // Compiled once more only to hear why: SHADER keeps no message.
+            std::ostringstream source;
+            source << file.rdbuf();
+            device.CreateShader(source.str(), named.shader.isVertexShader != 0, reason);
+        }
+        std::fprintf(stderr, "vardek-map: cannot compile %s: %s\n", fs::absolute(named.path).c_str(),
+                     reason.c_str());
+    }
 }
 
 static void BuildMatchMap(TERRAIN& terrain, DEVICE& device, uint32_t seed)
@@ -94,9 +195,10 @@ static std::string Number(float value)
     return text;
 }
 
-static bool WriteMapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mask, const std::string& path)
+static bool WriteMapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mask, const std::string& path,
+                         std::string& error)
 {
-    std::ofstream out(path);
+    std::ostringstream out;
     out << "{\n  \"columns\": " << terrain.columns << ",\n  \"rows\": " << terrain.rows << ",\n";
     WriteGrid<uint8_t>(out, "mask", mask, [](std::ostream& o, const uint8_t& v) { o << int(v); });
     const std::vector<MAP_TILE>& tiles = terrain.tiles;
@@ -119,11 +221,12 @@ static bool WriteMapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mas
             << Number(s.z) << "]}";
     }
     out << "\n  ]\n}\n";
-    return bool(out);
+    const std::string text = out.str();
+    return WriteWholeFile(path, text.data(), text.size(), error);
 }
 
 // The alpha map's fourth byte is always 0; the picture is written opaque so that it can be looked at.
-static bool WriteGroundPictures(const TERRAIN& terrain, const std::string& dir)
+static bool WriteGroundPictures(const TERRAIN& terrain, const std::string& dir, std::string& error)
 {
     const size_t pixels = static_cast<size_t>(GROUND_MAP_SIZE) * GROUND_MAP_SIZE;
     std::vector<uint32_t> alpha(pixels), light(pixels);
@@ -134,39 +237,53 @@ static bool WriteGroundPictures(const TERRAIN& terrain, const std::string& dir)
         const uint32_t l = terrain.lightBytes[i];
         light[i] = 0xFF000000u | l << 16 | l << 8 | l;
     }
-    return WritePng(dir + "/alpha.png", alpha.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE) &&
-           WritePng(dir + "/light.png", light.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE);
+    return WritePng(dir + "/alpha.png", alpha.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, &error) &&
+           WritePng(dir + "/light.png", light.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, &error);
 }
 
 int main(int argc, char** argv)
 {
     OPTIONS options;
-    if (!ParseArguments(argc, argv, options))
+    const ARGUMENTS arguments = ParseArguments(argc, argv, options);
+    if (arguments != ARGUMENTS::RUN)
     {
-        std::fputs(USAGE_TEXT, stderr);
-        return 2;
+        std::fputs(USAGE_TEXT, arguments == ARGUMENTS::HELP ? stdout : stderr);
+        return arguments == ARGUMENTS::HELP ? 0 : 2;
     }
     std::error_code error;
-    std::filesystem::create_directories(options.out, error);
-    if (!std::filesystem::is_directory(options.out))
+    // Named from where the tool was started, before it moves to the Media folder's parent.
+    const std::string out = fs::absolute(options.out, error).lexically_normal().string();
+    if (!EnterMediaParent(options.media)) return 1;
+    // Without its mask the game makes a flat plain; a map maker asking for a map wants to hear instead.
+    const std::string maskFault = PictureFault(MASK_FILE);
+    if (!maskFault.empty())
     {
-        std::fprintf(stderr, "vardek-map: cannot make the folder %s\n", options.out.c_str());
+        std::fprintf(stderr, "vardek-map: cannot read %s: %s\n", fs::absolute(MASK_FILE).c_str(),
+                     maskFault.c_str());
         return 1;
     }
-    if (!std::filesystem::exists(MASK_FILE))
-        std::fprintf(stderr, "vardek-map: no %s here; the map is a flat plain, as in the game\n", MASK_FILE);
+
+    fs::create_directories(out, error);
+    if (!fs::is_directory(out))
+    {
+        std::fprintf(stderr, "vardek-map: cannot make the folder %s: %s\n", out.c_str(),
+                     (error ? error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        return 1;
+    }
 
     {
         std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
         TERRAIN_MESHES meshes(*device);
         TERRAIN terrain;
         BuildMatchMap(terrain, *device, options.seed);
+        ReportMissingResources(terrain, *device);
         std::vector<uint8_t> mask(static_cast<size_t>(MAP_SIZE) * MAP_SIZE, 0);
         LoadLevels(*device, MASK_FILE, MAP_SIZE, MAP_SIZE, mask);
-        if (!WriteMapJson(terrain, mask, options.out + "/map.json") ||
-            !WriteGroundPictures(terrain, options.out))
+        std::string failure;
+        if (!WriteMapJson(terrain, mask, out + "/map.json", failure) ||
+            !WriteGroundPictures(terrain, out, failure))
         {
-            std::fprintf(stderr, "vardek-map: cannot write into %s\n", options.out.c_str());
+            std::fprintf(stderr, "vardek-map: %s\n", failure.c_str());
             return 1;
         }
     }
@@ -176,16 +293,21 @@ int main(int argc, char** argv)
     std::unique_ptr<DEVICE> gl = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (!gl)
     {
-        std::fprintf(stderr, "vardek-map: no GL device (is there a display?)\n");
+        std::fprintf(stderr, "vardek-map: --landscape needs a display with OpenGL 4.5 (run it in a desktop "
+                             "session or under xvfb-run)\n");
         return 1;
     }
     TERRAIN_MESHES meshes(*gl);
     TERRAIN onScreen;
     BuildMatchMap(onScreen, *gl, options.seed);
-    if (!onScreen.m_pLandScape ||
-        !SaveToPng(*gl, onScreen.m_pLandScape.get(), options.out + "/landscape.png"))
+    const std::string landscape = out + "/landscape.png";
+    std::vector<COLOR> pixels;
+    uint32_t width = 0, height = 0;
+    std::string failure = "cannot draw the landscape picture " + landscape;
+    if (!onScreen.m_pLandScape || !gl->ReadPixels(onScreen.m_pLandScape.get(), pixels, width, height) ||
+        !WritePng(landscape, pixels.data(), width, height, &failure))
     {
-        std::fprintf(stderr, "vardek-map: cannot write the landscape picture\n");
+        std::fprintf(stderr, "vardek-map: %s\n", failure.c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,6 @@
 // vardek-mediagen: writes the game's whole Media folder (everything but the hand-written shaders, which
-// the build copies beside it). Usage: vardek-mediagen <Media folder>. The families run side by side;
-// each one's output depends only on its own code, so every run gives the same bytes.
+// the build copies beside it). The families run side by side; each one's output depends only on its own
+// code, so every run gives the same bytes.
 
 #include "tools/mediagen/media_families.h"
 
@@ -10,16 +10,37 @@
 #include <future>
 #include <vector>
 
+static const char* const USAGE_TEXT =
+    "usage: vardek-mediagen DIR\n"
+    "  Writes the game's Media folder into DIR (made when missing): pictures, models, the intro video and\n"
+    "  the music, the same bytes on every run. The shaders are not written: the build copies them in.\n";
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const std::string media = argc == 2 ? argv[1] : "";
+    if (media == "--help")
     {
-        std::fprintf(stderr, "usage: vardek-mediagen <Media folder>\n");
+        std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    // Any other option is a mistake, not a folder to fill; a folder with such a name is given as ./-name.
+    if (media.empty() || media[0] == '-')
+    {
+        std::fputs(USAGE_TEXT, stderr);
         return 2;
     }
-    const std::string media = argv[1];
     for (const char* folder : {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music"})
-        std::filesystem::create_directories(std::filesystem::path(media) / folder);
+    {
+        const std::filesystem::path path = std::filesystem::path(media) / folder;
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error)
+        {
+            std::fprintf(stderr, "vardek-mediagen: cannot make the folder %s: %s\n", path.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
 
     struct FAMILY
     {

@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 bool WriteJpeg(const std::string& path, const PICTURE& image, int quality, bool gray)
@@ -16,6 +17,7 @@ bool WriteJpeg(const std::string& path, const PICTURE& image, int quality, bool 
     unsigned long size = 0;
     int status = tjCompress2(handle, pixels.data(), image.width, 0, image.height, gray ? TJPF_GRAY : TJPF_RGB,
                              &jpeg, &size, gray ? TJSAMP_GRAY : TJSAMP_444, quality, TJFLAG_ACCURATEDCT);
+    if (status != 0) std::fprintf(stderr, "cannot encode %s: %s\n", path.c_str(), tjGetErrorStr2(handle));
     bool ok = status == 0 && WriteFileBytes(path, std::vector<uint8_t>(jpeg, jpeg + size));
     tjFree(jpeg);
     tjDestroy(handle);

@@ -2,8 +2,6 @@
 // container (vertex and face counts, subsets, materials with their texture names, bones) and the
 // animation sets (index, name, period in seconds). A file the game could not load — unreadable,
 // malformed, or with a bone that names no frame — ends with a one-line reason on stderr and exit code 1.
-//
-//   model-info FILE.x
 #include "platform/model/frame_hierarchy.h"
 
 #include <cstdio>
@@ -12,6 +10,11 @@
 
 namespace
 {
+const char* const USAGE_TEXT =
+    "usage: model-info FILE.x\n"
+    "  Prints what a .x model holds as the game loads it: the frame tree, every mesh container (vertices,\n"
+    "  faces, subsets, materials and their textures, bones) and the animation sets with their periods.\n";
+
 struct INFO_CONTAINER : MESH_CONTAINER
 {
     std::vector<MODEL_MATERIAL> materials; // as the loader passed them
@@ -100,12 +103,18 @@ std::string PrintContainers(FRAME* root, FRAME* frame)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const std::string path = argc == 2 ? argv[1] : "";
+    if (path == "--help")
     {
-        std::fprintf(stderr, "usage: model-info FILE.x\n");
+        std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    // A file whose name starts with '-' is given as ./-name.
+    if (path.empty() || path[0] == '-')
+    {
+        std::fputs(USAGE_TEXT, stderr);
         return 2;
     }
-    const std::string path = argv[1];
     INFO_HIERARCHY hierarchy;
     FRAME* root = nullptr;
     std::unique_ptr<ANIMATION_CONTROLLER> controller;

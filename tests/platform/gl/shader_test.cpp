@@ -1,7 +1,5 @@
 #include "gl_test_support.h"
-
-#include <fstream>
-#include <sstream>
+#include "read_file.h"
 
 namespace
 {
@@ -83,13 +81,11 @@ TEST_F(GL_SHADER_TEST, TheGamesThirteenShadersBecomeProgramsAndDraw)
     for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps", "fi.vs",
                              "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
     {
-        std::ifstream in(std::string(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/") + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
         bool isVertexShader = std::string(file).ends_with(".vs");
         std::string error;
         SHADER_FAILURE failure;
-        auto shader = device.CreateShader(text.str(), isVertexShader, error, failure);
+        const std::string source = ReadFile(std::string(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/") + file);
+        auto shader = device.CreateShader(source, isVertexShader, error, failure);
         ASSERT_TRUE(shader) << file << ": " << error;
         // Each one with the fixed stage on the other side, as the fog passes and a failed partner run them.
         isVertexShader ? device.SetVertexShader(shader.get()) : device.SetPixelShader(shader.get());

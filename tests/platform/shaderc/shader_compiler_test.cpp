@@ -1,4 +1,5 @@
 #include "platform/shaderc/shader_compiler.h"
+#include "read_file.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/shaderc/test_shaders.h"
 
@@ -6,19 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
 using TYPE = SHADER_CONSTANT_TYPE;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 } // namespace
 
 void PrintTo(const COMPILED_CONSTANT& c, std::ostream* os)
@@ -150,7 +143,7 @@ TEST(ShaderCompiler, FailuresCarryTheReason)
 // Found by damaging a small pixel shader at random: glslang 12 dies of a segmentation fault on it.
 TEST(ShaderCompiler, CompilerCrashIsAnOrdinaryFailure)
 {
-    const std::string source = ReadText(VARDEK_SOURCE_DIR "/tests/platform/shaderc/glslang_crash.ps");
+    const std::string source = ReadFile(VARDEK_SOURCE_DIR "/tests/platform/shaderc/glslang_crash.ps");
     ASSERT_FALSE(source.empty());
     SHADER_COMPILER compiler;
     COMPILED_SHADER shader;
@@ -182,10 +175,11 @@ TEST(ShaderCompiler, ProgramThatMisbehavesGivesAClearError)
     {
         std::string program;
         const char* message;
+        int timeoutMilliseconds = 60000; // long enough that a loaded machine never turns an answer into one
     };
     const CASE cases[] = {
         {folder.Path("missing"), "could not start"},
-        {script("hangs", "exec sleep 30"), "took longer than 300 ms"},
+        {script("hangs", "exec sleep 30"), "took longer than 300 ms", 300},
         {script("babbles", "read line; echo 'not an answer'"), "unreadable answer"},
         {script("stops halfway",
                 "read line; printf 'vardek-shaderc 1\\nshader pixel 1 0\\nglsl 400\\n#version'"),
@@ -197,7 +191,8 @@ TEST(ShaderCompiler, ProgramThatMisbehavesGivesAClearError)
     {
         COMPILED_SHADER shader;
         std::string error;
-        EXPECT_FALSE(SHADER_COMPILER(c.program, 300).Compile(PAIR_PS, false, shader, error)) << c.program;
+        EXPECT_FALSE(SHADER_COMPILER(c.program, c.timeoutMilliseconds).Compile(PAIR_PS, false, shader, error))
+            << c.program;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.program << ": " << error;
     }
 }

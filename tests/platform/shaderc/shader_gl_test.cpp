@@ -1,6 +1,7 @@
 // The compiled GLSL on a real GL driver: the pair links as separable programs, and the register array,
 // matrix layout and sampler registers deliver the values the way the game sets them.
 #include "platform/shaderc/shader_compiler.h"
+#include "read_file.h"
 #include "tests/platform/shaderc/test_shaders.h"
 
 #include <SDL.h>
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -82,10 +81,7 @@ void Set(std::vector<float>& registers, const COMPILED_SHADER& shader, const cha
 
 std::string GameShader(const std::string& file)
 {
-    std::ifstream in(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/" + file);
 }
 
 void Upload(GLuint program, const COMPILED_SHADER& shader, const std::vector<float>& registers)

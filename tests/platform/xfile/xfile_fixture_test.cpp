@@ -135,10 +135,56 @@ TEST(XFileFixtures, SkinWeightsPastTheVerticesAreRefused)
 
 TEST(XFileFixtures, MissingFileIsAnError)
 {
-    EXPECT_EQ(LoadXFile(FIXTURES + "absent.x").error, FIXTURES + "absent.x: cannot open");
+    EXPECT_EQ(LoadXFile(FIXTURES + "absent.x").error,
+              FIXTURES + "absent.x: cannot open (No such file or directory)");
 }
 
-// Cut short anywhere, a file is either still whole enough to read or refused with a reason.
+// The sizes of every list a mesh, frame or animation set holds, nested as in the file: a top-level object
+// of a cut copy that reads with another shape than in the whole file was read although cut short.
+std::string Shape(const X_MESH& m)
+{
+    std::string s = "M" + std::to_string(m.positions.size()) + "/" + std::to_string(m.faces.size()) + "/" +
+                    std::to_string(m.normals.size()) + "/" + std::to_string(m.normalFaces.size()) + "/" +
+                    std::to_string(m.textureCoords.size()) + "/" + std::to_string(m.vertexColors.size()) +
+                    "/" + std::to_string(m.materials.size());
+    for (const X_SKIN_WEIGHTS& w : m.skinWeights)
+        s += " W" + std::to_string(w.vertexIndices.size());
+    return s;
+}
+
+std::string Shape(const X_FRAME& f)
+{
+    std::string s = "F(";
+    for (const X_MESH& m : f.meshes)
+        s += Shape(m) + " ";
+    for (const X_FRAME& child : f.children)
+        s += Shape(child) + " ";
+    return s + ")";
+}
+
+std::string Shape(const X_ANIMATION_SET& set)
+{
+    std::string s = "A(";
+    for (const X_ANIMATION& a : set.animations)
+        s += std::to_string(a.rotationKeys.size()) + "/" + std::to_string(a.scaleKeys.size()) + "/" +
+             std::to_string(a.positionKeys.size()) + "/" + std::to_string(a.matrixKeys.size()) + " ";
+    return s + ")";
+}
+
+// Each top-level object of a file read from a cut copy is one the whole file has, with the same shape.
+template <typename T>
+::testing::AssertionResult WholeObjects(const std::vector<T>& cut, const std::vector<T>& whole)
+{
+    if (cut.size() > whole.size()) return ::testing::AssertionFailure() << cut.size() << " objects";
+    for (size_t i = 0; i < cut.size(); ++i)
+        if (Shape(cut[i]) != Shape(whole[i]))
+            return ::testing::AssertionFailure()
+                   << "object " << i << " read as " << Shape(cut[i]) << ", not " << Shape(whole[i]);
+    return ::testing::AssertionSuccess();
+}
+
+// Cut short anywhere, a file is either refused with nothing read, or it yields only objects it holds in
+// whole (a cut between two top-level objects).
 TEST(XFileFixtures, TruncatedCopiesAreReadOrRefusedCleanly)
 {
     const struct
@@ -154,10 +200,20 @@ TEST(XFileFixtures, TruncatedCopiesAreReadOrRefusedCleanly)
     {
         const std::vector<uint8_t> whole = Contents(f.name);
         ASSERT_FALSE(whole.empty()) << f.name;
+        const X_FILE complete = Load(f.name);
         for (size_t size = 0; size < whole.size(); size += f.step)
         {
             const X_READ_RESULT result = ParseXFile(std::span(whole).first(size));
-            EXPECT_NE(result.Ok(), !result.error.empty());
+            const X_FILE& cut = result.file;
+            if (!result.Ok())
+            {
+                EXPECT_TRUE(cut.frames.empty() && cut.meshes.empty() && cut.animationSets.empty())
+                    << result.error;
+            }
+            EXPECT_TRUE(WholeObjects(cut.frames, complete.frames)) << f.name << " cut to " << size;
+            EXPECT_TRUE(WholeObjects(cut.meshes, complete.meshes)) << f.name << " cut to " << size;
+            EXPECT_TRUE(WholeObjects(cut.animationSets, complete.animationSets))
+                << f.name << " cut to " << size;
         }
         if (f.step == 1) // compressed and binary data cannot end early without notice
         {

@@ -1,11 +1,13 @@
 #include "tools/mediagen/writers/file_bytes.h"
 
+#include "platform/file_output.h"
+
 #include <cstdio>
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    std::string error;
+    if (WriteWholeFile(path, bytes.data(), bytes.size(), error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }

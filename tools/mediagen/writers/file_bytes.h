@@ -5,5 +5,6 @@
 #include <string>
 #include <vector>
 
-// False when the file cannot be created or fully written.
+// Replaces the file whole (see platform/file_output.h). False when it cannot be written; the file and
+// the reason are then printed on stderr, since the callers only pass the failure up.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
