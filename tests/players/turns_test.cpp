@@ -54,7 +54,8 @@ TEST_F(Turns, AFullStartAreaTakesTheNearestFreeTileAndNoRoomAtAllNoFarmer)
             terrain.GetTile(x, y)->walkable = 0;
     PLAYER ringed(1, COMPUTER_SIDE, {}, 20, 20, &terrain, nullptr);
     ASSERT_EQ(ringed.objects.size(), 1u);
-    EXPECT_EQ(ringed.startTile, (MAP_POINT{14, 14})); // ring 6, its top row first
+    // Ring 5, its top row: the area reaches only to start + 4, so (25, 15) is free.
+    EXPECT_EQ(ringed.startTile, (MAP_POINT{25, 15}));
 
     TERRAIN rock;
     MakePlain(rock, 40, 40);
