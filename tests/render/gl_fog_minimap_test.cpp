@@ -191,3 +191,27 @@ TEST_F(FogGl, TheVisitedTextureKeepsWhatWasSeenUntilANewMatchClearsIt)
     visited = Read(device, fog.m_pVisitedTexture.get());
     EXPECT_GE(Red(FogAt(visited, 30, 30)), 250); // cleared once, not every frame
 }
+
+TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndTheMarkerSitsOnThePickedTile)
+{
+    DEVICE& device = TestDevice();
+    ASSERT_NE(mouse.cursorTexture, nullptr);
+    camera.target = terrain.TileToWorld(30, 30);
+    Frame();
+    mouse.x = 300, mouse.y = 200;
+    mouse.groundPoint = terrain.TileToWorld(31, 31);
+    const COLOR clear = 0xFF406080;
+    device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, clear, 1.0f, 0);
+    ASSERT_EQ(device.BeginScene(), RESULT_OK);
+    mouse.DrawCursor();
+    device.EndScene();
+    Keep(nullptr, "cursor.png");
+    const PIXELS frame = Read(device);
+    EXPECT_NE(frame.At(301, 201), clear);
+    for (auto [x, y] : {std::pair{298u, 198u}, {302u, 198u}, {298u, 202u}, {325u, 225u}})
+        EXPECT_EQ(frame.At(x, y), clear) << x << ", " << y;
+    const VECTOR3 marker =
+        Vec3Project(mouse.groundPoint, device.GetViewport(), device.GetTransform(MATRIX_SLOT::PROJECTION),
+                    device.GetTransform(MATRIX_SLOT::VIEW), MatrixIdentity());
+    EXPECT_NE(frame.At(uint32_t(marker.x), uint32_t(marker.y)), clear);
+}
