@@ -2,6 +2,9 @@
 
 #include "platform/image/texture_loader.h"
 
+#include <new>
+#include <unordered_map>
+
 std::vector<SKINNED_MESH*> unitMeshes;
 
 namespace
@@ -37,7 +40,8 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
                                                     std::shared_ptr<const SKIN_INFO> skinInfo)
 {
     if (!mesh) return nullptr;
-    auto* container = new SKIN_CONTAINER;
+    // Owned here until returned, so that running out of memory part way leaks nothing.
+    auto container = std::make_unique<SKIN_CONTAINER>();
     container->bindPoseMesh = mesh;
     container->meshData = mesh;
     DEVICE* device = mesh->Device();
@@ -54,11 +58,7 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
     {
         container->skinInfo = std::move(skinInfo);
         std::shared_ptr<TRIMESH> skinned = mesh->CloneMeshFvf(MESH_MANAGED, mesh->Fvf(), device);
-        if (!skinned)
-        {
-            delete container;
-            return nullptr;
-        }
+        if (!skinned) return nullptr;
         container->meshData = skinned;
         container->attributeTable = skinned->AttributeTable();
         container->attributeCount = uint32_t(container->attributeTable.size());
@@ -67,7 +67,7 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
         for (uint32_t i = 0; i < bones; ++i)
             container->boneOffsets.push_back(container->skinInfo->GetBoneOffsetMatrix(i));
     }
-    return container;
+    return container.release();
 }
 
 void BONE_HIERARCHY::DestroyFrame(FRAME* frame)
@@ -88,13 +88,23 @@ void SKINNED_MESH::Load(const std::string& file, DEVICE* device_)
     if (LoadMeshHierarchyFromX(file, MESH_MANAGED, device, boneHierarchy, root, controller) != RESULT_OK)
         return;
     rootFrame = static_cast<BONE_FRAME*>(root);
-    // A bone without its frame would leave its vertices nowhere: such a file counts as not loaded.
-    if (!SetupBoneMatrices()) Release();
+    // A bone without its frame would leave its vertices nowhere: such a file counts as not loaded, and so
+    // does one whose bones exhaust memory.
+    bool complete = false;
+    try
+    {
+        complete = SetupBoneMatrices();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (!complete) Release();
 }
 
 bool SKINNED_MESH::SetupBoneMatrices()
 {
     bool complete = true;
+    const std::unordered_map<std::string, FRAME*> frames = FrameIndex(rootFrame);
     auto setup = [&](BONE_FRAME& frame, const MATRIX&)
     {
         SKIN_CONTAINER* container = SkinnedContainer(frame);
@@ -103,9 +113,9 @@ bool SKINNED_MESH::SetupBoneMatrices()
         container->boneMatrixPointers.assign(skin.GetNumBones(), nullptr);
         for (uint32_t i = 0; i < skin.GetNumBones(); ++i)
         {
-            BONE_FRAME* bone = FindFrame(skin.GetBoneName(i));
-            if (bone)
-                container->boneMatrixPointers[i] = &bone->combined;
+            const auto bone = frames.find(skin.GetBoneName(i));
+            if (bone != frames.end())
+                container->boneMatrixPointers[i] = &static_cast<BONE_FRAME*>(bone->second)->combined;
             else
                 complete = false;
         }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MESH_CONTAINER
@@ -63,3 +64,7 @@ void FrameDestroy(FRAME* frame, ALLOCATE_HIERARCHY& alloc);
 
 // The first frame called name, searching frame, its children, then its siblings; null when there is none.
 FRAME* FrameFind(FRAME* frame, const std::string& name);
+
+// Every named frame under frame (with its siblings) by name, each name giving the frame FrameFind finds:
+// for looking up many names, such as a skin's bones, at once.
+std::unordered_map<std::string, FRAME*> FrameIndex(FRAME* frame);
