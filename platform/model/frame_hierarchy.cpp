@@ -200,10 +200,10 @@ RESULT LoadMeshHierarchyFromX(const std::string& path, uint32_t options, DEVICE*
 {
     root = nullptr;
     controller.reset();
-    const std::string shown = PrintableText(path);
     std::string reason;
     try
     {
+        const std::string shown = PrintableText(path);
         X_READ_RESULT read = LoadXFile(path);
         reason = read.error;
         if (read.Ok() && read.file.frames.empty() && read.file.meshes.empty())
@@ -233,7 +233,7 @@ RESULT LoadMeshHierarchyFromX(const std::string& path, uint32_t options, DEVICE*
     {
         // Frames are linked in as they are made, so everything made so far is reachable from root.
         controller.reset();
-        reason = shown + ": out of memory";
+        reason = PrintableText(path) + ": out of memory"; // unwinding has freed what the load held
     }
     if (!reason.empty())
     {

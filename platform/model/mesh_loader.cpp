@@ -208,11 +208,11 @@ RESULT LoadMeshFromX(const std::string& path, uint32_t options, DEVICE* device,
 {
     mesh.reset();
     materials.clear();
-    const std::string shown = PrintableText(path);
     std::string reason;
     LOADED_MESH loaded;
     try
     {
+        const std::string shown = PrintableText(path);
         X_READ_RESULT read = LoadXFile(path);
         std::vector<PLACED_MESH> placed;
         for (const X_MESH& m : read.file.meshes)
@@ -238,7 +238,7 @@ RESULT LoadMeshFromX(const std::string& path, uint32_t options, DEVICE* device,
     }
     catch (const std::bad_alloc&)
     {
-        reason = shown + ": out of memory";
+        reason = PrintableText(path) + ": out of memory"; // unwinding has freed what the load held
     }
     if (!reason.empty())
     {
