@@ -95,13 +95,14 @@ struct BUILDER
     }
 };
 
-void RegisterOutputs(FRAME* frame, ANIMATION_CONTROLLER& controller, std::unordered_set<std::string>& seen)
+// The controller refuses a name it already has, so the first frame of each name is its output.
+void RegisterOutputs(FRAME* frame, ANIMATION_CONTROLLER& controller)
 {
     for (; frame; frame = frame->frameSibling)
     {
-        if (!frame->name.empty() && seen.insert(frame->name).second)
+        if (!frame->name.empty())
             controller.RegisterAnimationOutput(frame->name, &frame->transformationMatrix);
-        RegisterOutputs(frame->frameFirstChild, controller, seen);
+        RegisterOutputs(frame->frameFirstChild, controller);
     }
 }
 
@@ -164,11 +165,14 @@ FRAME_ANIMATION ConvertAnimation(const X_ANIMATION& animation, const X_FRAME_IND
 std::unique_ptr<ANIMATION_CONTROLLER> MakeController(const X_FILE& file, FRAME* root)
 {
     if (file.animationSets.empty()) return nullptr;
-    std::unordered_set<std::string> names;
-    auto controller = std::make_unique<ANIMATION_CONTROLLER>(
-        CountNamedFrames(root, names), uint32_t(file.animationSets.size()), CONTROLLER_TRACKS, 0);
-    std::unordered_set<std::string> seen;
-    RegisterOutputs(root, *controller, seen);
+    uint32_t outputs = 0;
+    {
+        std::unordered_set<std::string> names; // gone before the controller's own table is made
+        outputs = CountNamedFrames(root, names);
+    }
+    auto controller = std::make_unique<ANIMATION_CONTROLLER>(outputs, uint32_t(file.animationSets.size()),
+                                                             CONTROLLER_TRACKS, 0);
+    RegisterOutputs(root, *controller);
     X_FRAME_INDEX frames;
     IndexFrames(file.frames, frames);
     for (const X_ANIMATION_SET& set : file.animationSets)
