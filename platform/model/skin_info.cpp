@@ -18,6 +18,32 @@ void Accumulate(std::vector<uint32_t>& first)
     for (size_t i = 1; i < first.size(); ++i)
         first[i] += first[i - 1];
 }
+
+// Writes the vertex at in to out with its position and normal the weighted sum of them moved by the
+// influences' matrices. Inlined: it runs once per vertex per frame drawn.
+template <class INFLUENCE>
+[[gnu::always_inline]] inline void MoveVertex(const uint8_t* in, uint8_t* out, const VERTEX_LAYOUT& layout,
+                                              const MATRIX* matrices, const INFLUENCE* first,
+                                              const INFLUENCE* last)
+{
+    float p[3], n[3] = {};
+    std::memcpy(p, in + layout.position, sizeof p);
+    if (layout.normal >= 0) std::memcpy(n, in + layout.normal, sizeof n);
+    // Whole four-float rows, so that the compiler can blend a row in one vector operation.
+    float position[4] = {}, normal[4] = {};
+    for (const INFLUENCE* influence = first; influence != last; ++influence)
+    {
+        const MATRIX& m = matrices[influence->bone];
+        const float w = influence->weight;
+        for (int c = 0; c < 4; ++c)
+        {
+            position[c] += w * (p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c]);
+            normal[c] += w * (n[0] * m[0][c] + n[1] * m[1][c] + n[2] * m[2][c]);
+        }
+    }
+    StoreFloats(out + layout.position, position[0], position[1], position[2]);
+    if (layout.normal >= 0) StoreFloats(out + layout.normal, normal[0], normal[1], normal[2]);
+}
 } // namespace
 
 std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones,
@@ -30,14 +56,10 @@ std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf,
         sourceOf.empty() ? vertexCount : size_t(*std::max_element(sourceOf.begin(), sourceOf.end())) + 1;
     const auto source = [&](uint32_t v) { return sourceOf.empty() ? v : sourceOf[v]; };
 
-    skin->firstCopy.assign(weighted + 1, 0);
+    skin->sourceOf.resize(vertexCount);
+    std::vector<uint32_t> copies(weighted, 0);
     for (uint32_t v = 0; v < vertexCount; ++v)
-        ++skin->firstCopy[source(v) + 1];
-    Accumulate(skin->firstCopy);
-    skin->copies.resize(vertexCount);
-    std::vector<uint32_t> filled(skin->firstCopy.begin(), skin->firstCopy.end() - 1);
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        skin->copies[filled[source(v)]++] = v;
+        ++copies[skin->sourceOf[v] = source(v)];
 
     skin->firstInfluence.assign(weighted + 1, 0);
     for (const SKIN_BONE& bone : bones)
@@ -51,10 +73,21 @@ std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf,
     }
     Accumulate(skin->firstInfluence);
     skin->influences.resize(skin->firstInfluence.back());
-    filled.assign(skin->firstInfluence.begin(), skin->firstInfluence.end() - 1);
+    std::vector<uint32_t> filled(skin->firstInfluence.begin(), skin->firstInfluence.end() - 1);
     for (uint32_t b = 0; b < bones.size(); ++b)
         for (size_t i = 0; i < bones[b].vertices.size(); ++i)
             skin->influences[filled[bones[b].vertices[i]]++] = {b, bones[b].weights[i]};
+
+    // Moving each copy by each bone would cost copies × bones; a vertex with several of both blends its
+    // bones into one matrix first, which then moves each copy: copies + bones.
+    skin->blendOf.assign(weighted, -1);
+    for (uint32_t w = 0; w < weighted; ++w)
+        if (copies[w] > 1 && skin->firstInfluence[w + 1] - skin->firstInfluence[w] > 1)
+        {
+            skin->blendOf[w] = int32_t(skin->blended.size());
+            skin->blended.push_back(w);
+        }
+    skin->blends.resize(skin->blended.size());
 
     skin->vertexCount = vertexCount;
     skin->bones = std::move(bones);
@@ -67,36 +100,27 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
     std::memcpy(to, from, size_t(vertexCount) * layout.stride);
-    const bool normals = layout.normal >= 0;
 
-    for (size_t w = 0; w + 1 < firstInfluence.size(); ++w)
+    for (size_t b = 0; b < blended.size(); ++b)
     {
-        const uint32_t begin = firstInfluence[w], end = firstInfluence[w + 1];
-        if (begin == end) continue;
-        // Whole four-float rows, so that the compiler can blend a row in one vector operation.
-        float blend[4][4] = {};
-        for (uint32_t i = begin; i < end; ++i)
-        {
-            const MATRIX& m = boneTransforms[influences[i].bone];
-            const float weight = influences[i].weight;
+        MATRIX& blend = blends[b] = MATRIX{};
+        for (uint32_t i = firstInfluence[blended[b]]; i < firstInfluence[blended[b] + 1]; ++i)
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
-                    blend[r][c] += weight * m[r][c];
-        }
-        for (uint32_t k = firstCopy[w]; k < firstCopy[w + 1]; ++k)
-        {
-            const size_t offset = size_t(copies[k]) * layout.stride;
-            float p[3], n[3] = {}, position[4], normal[4];
-            std::memcpy(p, from + offset + layout.position, sizeof p);
-            if (normals) std::memcpy(n, from + offset + layout.normal, sizeof n);
-            for (int c = 0; c < 4; ++c)
-            {
-                position[c] = p[0] * blend[0][c] + p[1] * blend[1][c] + p[2] * blend[2][c] + blend[3][c];
-                normal[c] = n[0] * blend[0][c] + n[1] * blend[1][c] + n[2] * blend[2][c];
-            }
-            StoreFloats(to + offset + layout.position, position[0], position[1], position[2]);
-            if (normals) StoreFloats(to + offset + layout.normal, normal[0], normal[1], normal[2]);
-        }
+                    blend[r][c] += influences[i].weight * boneTransforms[influences[i].bone][r][c];
+    }
+    static constexpr INFLUENCE WHOLE{0, 1};
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint32_t w = sourceOf[v];
+        const INFLUENCE *first = influences.data() + firstInfluence[w],
+                        *last = influences.data() + firstInfluence[w + 1];
+        if (first == last) continue;
+        const size_t offset = size_t(v) * layout.stride;
+        if (blendOf[w] < 0)
+            MoveVertex(from + offset, to + offset, layout, boneTransforms, first, last);
+        else
+            MoveVertex(from + offset, to + offset, layout, &blends[size_t(blendOf[w])], &WHOLE, &WHOLE + 1);
     }
     return RESULT_OK;
 }

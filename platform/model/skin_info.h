@@ -5,8 +5,8 @@
 //
 // Bones weight the file's vertices. A mesh vertex that is one of several copies of a file vertex (one per
 // normal it is used with) takes that vertex's weights, so memory and skinning time follow the number of
-// weights written plus the number of mesh vertices, never their product: each weighted vertex's bones are
-// blended into one matrix once, and that matrix moves each of its copies.
+// weights written plus the number of mesh vertices, never their product: the bones of a vertex with several
+// copies are blended into one matrix once, and that matrix moves each of its copies.
 #pragma once
 
 #include "platform/device.h"
@@ -58,8 +58,10 @@ class SKIN_INFO
     uint32_t vertexCount = 0;             // vertices of the mesh the weights belong to
     VERTEX_LAYOUT layout;                 // where position and normal sit in one of its vertices
     std::vector<SKIN_BONE> bones;         // in file order
+    std::vector<uint32_t> sourceOf;       // per mesh vertex: the weighted vertex it is a copy of
     std::vector<uint32_t> firstInfluence; // per weighted vertex (and one past the end): start in influences
     std::vector<INFLUENCE> influences;    // grouped by weighted vertex, so skinning walks each once
-    std::vector<uint32_t> firstCopy;      // per weighted vertex (and one past the end): start in copies
-    std::vector<uint32_t> copies;         // mesh vertices grouped by the weighted vertex they copy
+    std::vector<int32_t> blendOf;         // per weighted vertex: its index in blended, -1 when not there
+    std::vector<uint32_t> blended;        // weighted vertices with several copies and several influences
+    mutable std::vector<MATRIX> blends;   // per blended vertex: scratch for its bones' blend in one update
 };
