@@ -171,6 +171,7 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
          hostile_models::MissingFrameX(10000, 10000), 7501, 30001},
         {"skin copies", hostile_models::SkinCopiesX(500, 2000), hostile_models::SkinCopiesX(2000, 8000), 4,
          4},
+        {"bones", hostile_models::BonesX(2000), hostile_models::BonesX(8000), 4001, 16001},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)

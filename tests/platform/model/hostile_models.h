@@ -49,4 +49,16 @@ inline std::string SkinCopiesX(int normals, int repeats)
         x += i + 1 < repeats ? "1," : "1;\n";
     return x + "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n} }\n";
 }
+// frames top-level frames "F0", "F1", ... and, in the first, a triangle with one bone for each of them
+// (none weighting a vertex), for whatever finds each bone's frame.
+inline std::string BonesX(int frames)
+{
+    std::string x = "xof 0303txt 0032\nFrame F0 { Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n";
+    for (int i = 0; i < frames; ++i)
+        x += "SkinWeights { \"F" + std::to_string(i) + "\"; 0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n";
+    x += "} }\n";
+    for (int i = 1; i < frames; ++i)
+        x += "Frame F" + std::to_string(i) + " {}\n";
+    return x;
+}
 } // namespace hostile_models
