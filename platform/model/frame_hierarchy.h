@@ -2,7 +2,8 @@
 // meshes through an allocation interface the caller implements, so that the caller's frames and mesh
 // containers can carry more than the base records; destruction goes through the same interface. It also
 // makes the animation controller of the file: every named frame's local matrix is an output, and the
-// animation sets are registered in file order.
+// animation sets are registered in file order. What a load may cost, and how running out of memory ends
+// it, is said in mesh_loader.h.
 #pragma once
 
 #include "platform/device.h"

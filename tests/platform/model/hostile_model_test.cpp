@@ -172,6 +172,7 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
         {"skin copies", hostile_models::SkinCopiesX(500, 2000), hostile_models::SkinCopiesX(2000, 8000), 4,
          4},
         {"bones", hostile_models::BonesX(2000), hostile_models::BonesX(8000), 4001, 16001},
+        {"numbers", hostile_models::DenseMeshX(15000), hostile_models::DenseMeshX(60000), 3, 3},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)

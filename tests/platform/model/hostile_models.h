@@ -61,4 +61,21 @@ inline std::string BonesX(int frames)
         x += "Frame F" + std::to_string(i) + " {}\n";
     return x;
 }
+// A mesh of `vertices` vertices and as many triangles, each number as short as text allows, with a normal
+// and texture coordinates per vertex: the most values for the bytes.
+inline std::string DenseMeshX(int vertices)
+{
+    const std::string count = std::to_string(vertices) + ";\n";
+    const auto repeat = [&](const char* item, const char* last)
+    {
+        std::string list;
+        for (int i = 1; i < vertices; ++i)
+            list += item;
+        return list + last;
+    };
+    return "xof 0303txt 0032\nMesh M {\n" + count + repeat("0;0;0;,", "0;0;0;;\n") + count +
+           repeat("3;0,0,0;,", "3;0,0,0;;\n") + "MeshNormals {\n" + count + repeat("0;0;1;,", "0;0;1;;\n") +
+           count + repeat("3;0,0,0;,", "3;0,0,0;;\n") + "}\nMeshTextureCoords {\n" + count +
+           repeat("0;0;,", "0;0;;\n") + "}\n}\n";
+}
 } // namespace hostile_models
