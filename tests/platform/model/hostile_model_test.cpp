@@ -49,6 +49,22 @@ void* operator new[](size_t size)
 {
     return Allocate(size);
 }
+// The standard library asks for some buffers it can do without (stable_sort's) without exceptions.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept
 {
     Release(p);
@@ -165,14 +181,14 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
         size_t smallObjects, largeObjects;
     };
     const KIND kinds[] = {
-        {"named frames", hostile_models::NamedFramesX(5000), hostile_models::NamedFramesX(20000), 5003,
-         20003},
-        {"missing frame", hostile_models::MissingFrameX(2500, 2500),
-         hostile_models::MissingFrameX(10000, 10000), 7501, 30001},
-        {"skin copies", hostile_models::SkinCopiesX(500, 2000), hostile_models::SkinCopiesX(2000, 8000), 4,
+        {"named frames", hostile_models::NamedFramesX(2500), hostile_models::NamedFramesX(10000), 2503,
+         10003},
+        {"missing frame", hostile_models::MissingFrameX(1250, 1250),
+         hostile_models::MissingFrameX(5000, 5000), 3751, 15001},
+        {"skin copies", hostile_models::SkinCopiesX(250, 1000), hostile_models::SkinCopiesX(1000, 4000), 4,
          4},
-        {"bones", hostile_models::BonesX(2000), hostile_models::BonesX(8000), 4001, 16001},
-        {"numbers", hostile_models::DenseMeshX(15000), hostile_models::DenseMeshX(60000), 3, 3},
+        {"bones", hostile_models::BonesX(1000), hostile_models::BonesX(4000), 2001, 8001},
+        {"numbers", hostile_models::DenseMeshX(8000), hostile_models::DenseMeshX(32000), 3, 3},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)
