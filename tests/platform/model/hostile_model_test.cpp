@@ -163,7 +163,6 @@ LOAD LoadEveryWay(const std::string& path, long fail = -1)
     load.leftOver = liveBytes - before;
     return load;
 }
-} // namespace
 
 // A refusal is one line of printable ASCII.
 bool Printable(const std::string& reason)
@@ -171,6 +170,7 @@ bool Printable(const std::string& reason)
     return !reason.empty() &&
            std::all_of(reason.begin(), reason.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
+} // namespace
 
 TEST(HostileModel, MemoryFollowsTheFileSize)
 {
