@@ -93,7 +93,7 @@ class X_FIELDS
 class X_BUILDER
 {
   public:
-    explicit X_BUILDER(const std::vector<X_OBJECT>& objects)
+    X_BUILDER(const std::vector<X_OBJECT>& objects, size_t copyLimit_) : copyLimit(copyLimit_)
     {
         for (const X_OBJECT& object : objects)
             if (object.type == "Material" && !object.name.empty())
@@ -316,10 +316,11 @@ class X_BUILDER
                     fields.Fail("no material named '" + PrintableText(child.name, NAME_SHOWN) + "'");
                 mesh.materials.push_back(ReadMaterial(*found->second));
                 // Every reference copies its material, so a few bytes of file could otherwise ask for
-                // unbounded memory through one material with a long texture name.
+                // memory out of all proportion to them through one material with a long texture name.
+                // The record itself is the reference's share of the per-object budget; its texts count.
                 const X_MATERIAL& copy = mesh.materials.back();
-                copiedBytes += sizeof copy + copy.name.size() + copy.textureFilename.size();
-                if (copiedBytes > X_MAX_BODY_BYTES) fields.Fail("material references copy too much data");
+                copiedBytes += copy.name.size() + copy.textureFilename.size();
+                if (copiedBytes > copyLimit) fields.Fail("material references copy too much data");
             }
         }
         if (mesh.materials.size() != materialCount)
@@ -418,6 +419,7 @@ class X_BUILDER
     }
 
     std::map<std::string, const X_OBJECT*, std::less<>> namedMaterials; // top-level materials by name
+    size_t copyLimit;       // the most text material references may copy
     size_t copiedBytes = 0; // what material references have copied so far
 };
 
@@ -448,7 +450,7 @@ bool IsXRecordType(std::string_view type)
     return false;
 }
 
-X_FILE BuildXFile(const std::vector<X_OBJECT>& objects)
+X_FILE BuildXFile(const std::vector<X_OBJECT>& objects, size_t copyLimit)
 {
-    return X_BUILDER(objects).Build(objects);
+    return X_BUILDER(objects, copyLimit).Build(objects);
 }

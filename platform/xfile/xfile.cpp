@@ -95,7 +95,9 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes)
         }
         X_TOKENIZER tokens(body, binary, doubles);
         const std::vector<X_OBJECT> objects = ReadXObjects(tokens, IsXRecordType);
-        result.file = BuildXFile(objects);
+        // References may copy the file's texts twice over: more than any real model needs, and still
+        // in proportion to the file.
+        result.file = BuildXFile(objects, 2 * body.size());
     }
     catch (const X_ERROR& error)
     {

@@ -189,6 +189,10 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
          4},
         {"bones", hostile_models::BonesX(1000), hostile_models::BonesX(4000), 2001, 8001},
         {"numbers", hostile_models::DenseMeshX(8000), hostile_models::DenseMeshX(32000), 3, 3},
+        {"material references", hostile_models::MaterialReferencesX(2500, 4),
+         hostile_models::MaterialReferencesX(10000, 4), 2506, 10006},
+        {"long material references", hostile_models::MaterialReferencesX(2500, 1000),
+         hostile_models::MaterialReferencesX(10000, 1000), 2506, 10006},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)
@@ -199,7 +203,8 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
         {
             EXPECT_TRUE(load->meshLoaded || Printable(load->meshError))
                 << kind.name << ": " << load->meshError;
-            EXPECT_TRUE(load->hierarchyLoaded) << kind.name << ": " << load->hierarchyError;
+            EXPECT_TRUE(load->hierarchyLoaded || Printable(load->hierarchyError))
+                << kind.name << ": " << load->hierarchyError;
             EXPECT_EQ(load->leftOver, 0u) << kind.name;
             EXPECT_EQ(load->framesAlive, 0) << kind.name;
         }

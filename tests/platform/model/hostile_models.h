@@ -61,6 +61,19 @@ inline std::string BonesX(int frames)
         x += "Frame F" + std::to_string(i) + " {}\n";
     return x;
 }
+// One material with a texture name of textureLength bytes, and a triangle whose material list names it
+// `references` times, each reference a copy of the material.
+inline std::string MaterialReferencesX(int references, int textureLength)
+{
+    std::string x = "xof 0303txt 0032\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+                    std::string(size_t(textureLength), 't') + "\"; } }\n" +
+                    "Frame R { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\nMeshMaterialList { " +
+                    std::to_string(references) + "; 1; 0;;";
+    for (int i = 0; i < references; ++i)
+        x += " {M}";
+    return x + " } } }\n";
+}
+
 // A mesh of `vertices` vertices and as many triangles, each number as short as text allows, with a normal
 // and texture coordinates per vertex: the most values for the bytes.
 inline std::string DenseMeshX(int vertices)

@@ -350,7 +350,8 @@ TEST(XFileText, BoundsTheObjectCount)
     EXPECT_EQ(ParseText(many).error, "line 2: more than 262144 objects");
 }
 
-// Each reference copies its material; a long texture name referenced often must not exhaust memory.
+// Each reference copies its material; what references copy stays within twice the file's own bytes, so a
+// long texture name referenced often cannot exhaust memory.
 TEST(XFileText, BoundsWhatMaterialReferencesCopy)
 {
     const auto file = [](int references)
@@ -364,7 +365,7 @@ TEST(XFileText, BoundsWhatMaterialReferencesCopy)
         return text + " } }";
     };
     EXPECT_TRUE(ParseText(file(2)).Ok());
-    EXPECT_EQ(ParseText(file(100)).error, "line 4: MeshMaterialList: material references copy too much data");
+    EXPECT_EQ(ParseText(file(3)).error, "line 4: MeshMaterialList: material references copy too much data");
 }
 
 } // namespace
