@@ -218,7 +218,7 @@ class MASK
     IMAGE grey;
 };
 
-TEST(MediaPictures, MaskFlattensTheStartsAndRaisesSnowyHeightsBetweenThem)
+TEST(MediaPictures, MaskFlattensTheStartsAndJoinsThemByRoadsRoundTheRim)
 {
     MASK mask;
     const int starts[4][2] = {{30, 30}, {120, 30}, {30, 120}, {120, 120}};
@@ -232,11 +232,19 @@ TEST(MediaPictures, MaskFlattensTheStartsAndRaisesSnowyHeightsBetweenThem)
                     brightest = std::max(brightest, mask.At(x, y));
         EXPECT_LT(brightest, 0.04f) << "start " << s[0] << ", " << s[1];
     }
-    // white heights in the middle, and a darker pass on the way between two neighbouring bases
-    EXPECT_GT(mask.At(75, 75), 0.9f);
-    EXPECT_GT(mask.At(75, 55), 0.8f);
-    EXPECT_LT(mask.At(75, 30), 0.3f);
-    EXPECT_LT(mask.At(30, 75), 0.3f);
+    // white in the middle and on the straight ways between neighbouring bases; the roads that join the
+    // bases bow out toward the rim
+    const struct
+    {
+        int x, y;
+        bool road;
+    } points[] = {{75, 75, false}, {75, 30, false}, {30, 75, false}, {120, 75, false}, {75, 120, false},
+                  {75, 20, true},  {20, 75, true},  {130, 75, true}, {75, 130, true}};
+    for (const auto& p : points)
+        if (p.road)
+            EXPECT_LT(mask.At(p.x, p.y), 0.1f) << p.x << ", " << p.y;
+        else
+            EXPECT_GT(mask.At(p.x, p.y), 0.9f) << p.x << ", " << p.y;
 }
 
 } // namespace
