@@ -104,6 +104,40 @@ TEST(MediaPictures, EveryPictureLoadsAtAUsableSize)
     }
 }
 
+// Mean luminance change between neighbouring texels, across (dx 1) or down (dy 1) the area.
+float Roughness(const PICTURE& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t dx,
+                uint32_t dy)
+{
+    float sum = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            sum += std::fabs(p.At(x + dx, y + dy).Luminance() - p.At(x, y).Luminance());
+    return sum / float((x1 - x0) * (y1 - y0));
+}
+
+TEST(MediaPictures, MenuBackgroundHasNoBandAtTheTopAndNoStreaksDownTheMountains)
+{
+    PICTURE menu("textures/me.jpg");
+    ASSERT_EQ(menu.Width(), 800u);
+    ASSERT_EQ(menu.Height(), 600u);
+    auto meanLuminance = [&](uint32_t y0, uint32_t y1)
+    {
+        float sum = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 0; x < 800; ++x)
+                sum += menu.At(x, y).Luminance();
+        return sum / float(800 * (y1 - y0));
+    };
+    // the top rows darken only a little from the sky below them: no black strip behind the settings
+    const float top = meanLuminance(0, 40), below = meanLuminance(40, 80);
+    EXPECT_GT(top, 0.55f * below) << top << " at the top, " << below << " below";
+    // the snowy faces change down the slopes, where snow gives way to rock, more than from column to
+    // column; streaks running straight down would turn that round
+    const float across = Roughness(menu, 300, 300, 790, 380, 1, 0),
+                down = Roughness(menu, 300, 300, 790, 380, 0, 1);
+    EXPECT_LT(across, 0.8f * down) << across << " across, " << down << " down";
+}
+
 TEST(MediaPictures, MenuItemsHaveANormalAndADifferentHighlightedCell)
 {
     PICTURE atlas("textures/me.dds");
