@@ -234,6 +234,24 @@ TEST(MediaPictures, EffectQuadsFadeOutBeforeTheirEdges)
     }
 }
 
+TEST(MediaPictures, InterfaceCaptionsStayReadableWhenDisabledAndTheNameClearsTheBorder)
+{
+    PICTURE ui("textures/ui.dds");
+    auto text = [](const TEXEL& t) { return t.a > 0.9f && t.Luminance() > 0.7f; };
+    for (uint32_t icon = 0; icon < 6; ++icon)
+    {
+        uint32_t x = icon < 3 ? 0 : 165, y = 70 * (icon % 3);
+        // a caption along the bottom of the normal button, and the disabled caption grey but light
+        // enough to read on the darkened button
+        EXPECT_GT(ui.Share(x + 9, y + 52, x + 46, y + 66, text), 0.1f) << "icon " << icon;
+        auto readable = [](const TEXEL& t) { return t.a > 0.9f && t.Luminance() > 0.6f; };
+        EXPECT_GT(ui.Share(x + 110 + 9, y + 52, x + 110 + 46, y + 66, readable), 0.1f) << "icon " << icon;
+    }
+    // the name under the panel's crest ends above the panel's border, which starts 4 texels from its edge
+    EXPECT_GT(ui.Share(80, 210 + 140, 135, 210 + 160, text), 0.02f);
+    EXPECT_EQ(ui.Share(80, 210 + 160, 135, 210 + 166, text), 0.0f);
+}
+
 // Mask value (0 … 1) at tile (x, y) of the 150 × 150 map, the picture scaled to the map as the game does.
 class MASK
 {
