@@ -282,10 +282,14 @@ PICTURE Cursor()
     out.Line(14, 34, 18, 38, 2.5f, Rgb(0x5A3418));
     // 2: move (a green arrow)
     arrow(20, 20, Rgb(0x9FE07A));
-    // 3: build (a hammer)
-    out.Line(2, 42, 16, 56, 2.6f, Rgb(0x5A3418));
-    out.Line(0.5f, 46, 7, 40.5f, 4.5f, Rgb(0x1A1008));
-    out.Line(1.5f, 45, 6, 41.5f, 2.8f, Rgb(0xB8BEC8));
+    // 3: build (a hammer, its head at the hot spot): outlined like the arrows, with a light wooden
+    // handle and a steel head wide enough to read at twenty pixels
+    // (everything inside the cell: the sword's cell lies just above)
+    out.Line(7.5f, 48, 17.5f, 57.5f, 4.4f, Rgb(0x1A1008));
+    out.Line(7.5f, 48, 17, 57, 2.4f, Rgb(0xC8904E));
+    out.Line(4, 51, 10.5f, 44.5f, 7, Rgb(0x1A1008));
+    out.Line(4.6f, 50.4f, 9.9f, 45.1f, 4.8f, Rgb(0xA8B0BC));
+    out.Line(4.8f, 48.8f, 8.6f, 45, 1.4f, Rgb(0xEEF2F6));
     // 4: not allowed (a red ring with a bar)
     out.Ring(30, 50, 6.5f, 3, Rgb(0xD0302A));
     out.Line(25.5f, 45.5f, 34.5f, 54.5f, 2.6f, Rgb(0xD0302A));

@@ -234,6 +234,43 @@ TEST(MediaPictures, EffectQuadsFadeOutBeforeTheirEdges)
     }
 }
 
+// Alpha of a square effect picture at radius r (1: the edge's middle) and angle a from its centre.
+float AlphaAt(const PICTURE& p, float r, float a)
+{
+    const float half = p.Width() / 2.0f;
+    return p.At(uint32_t(half + r * half * std::cos(a)), uint32_t(half + r * half * std::sin(a))).a;
+}
+
+TEST(MediaPictures, SelectionRingHasFourNotchesAndTheFireballIsRound)
+{
+    constexpr float pi = 3.14159265f;
+    constexpr int steps = 720;
+    // the marker turns under a square footprint: one notch toward each side, counted inside the ring
+    PICTURE ring("textures/7.dds");
+    int notches = 0;
+    for (int i = 0; i < steps; ++i)
+        notches += AlphaAt(ring, 0.72f, 2 * pi * i / steps) > 0.3f &&
+                   AlphaAt(ring, 0.72f, 2 * pi * (i - 1) / steps) <= 0.3f;
+    EXPECT_EQ(notches, 4);
+
+    // four crossed quads show the fireball: a hot middle, and no rays, which would add up to a star
+    // over the quads; rays at fixed angles show as a strong share of the light repeating 8 or 16 times
+    // a turn
+    PICTURE ball("textures/3.dds");
+    EXPECT_GT(AlphaAt(ball, 0, 0), 0.9f);
+    for (int repeats : {8, 16})
+    {
+        float total = 0, c = 0, s = 0;
+        for (float r = 0.3f; r < 0.8f; r += 0.02f)
+            for (int i = 0; i < steps; ++i)
+            {
+                float a = 2 * pi * i / steps, alpha = AlphaAt(ball, r, a);
+                total += alpha, c += alpha * std::cos(repeats * a), s += alpha * std::sin(repeats * a);
+            }
+        EXPECT_LT(std::hypot(c, s), 0.03f * total) << repeats << " times a turn";
+    }
+}
+
 TEST(MediaPictures, InterfaceCaptionsStayReadableWhenDisabledAndTheNameClearsTheBorder)
 {
     PICTURE ui("textures/ui.dds");
