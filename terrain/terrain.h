@@ -69,6 +69,9 @@ class TERRAIN
     void Generate(int32_t patchesPerSide);
     // Generate with the mask picture already loaded (all 0 gives a flat plain).
     void GenerateWithMask(const HEIGHTMAP& mask, int32_t patchesPerSide);
+    // Its first part: the heights, the trees and rocks and the tile grid, all the random draws of a map
+    // and nothing that is drawn. The tile grid must already be allocated (Init).
+    void GenerateGround(const HEIGHTMAP& mask);
     // Drops the patches, the heightmap and the objects (the tiles, fog grids and textures stay).
     void Clear();
     // One loading-screen frame: the text over a bar filled to fraction. Texts are Shift-JIS.

@@ -116,7 +116,7 @@ PICTURE Snow()
 float Mask(float x, float y)
 {
     const float starts[4][2] = {{30, 30}, {120, 30}, {120, 120}, {30, 120}}; // round the ring
-    constexpr float bow = 20, halfWidth = 3, edge = 1;
+    constexpr float bow = 30, halfWidth = 3, edge = 1;
     float m = 1;
     for (int k = 0; k < 4; ++k)
     {

@@ -138,22 +138,40 @@ MAP_SHAPE ShapeOf(const TERRAIN& terrain)
 
 // Over many seeds: the bases always stay flat and joined (the roads of the mask see to that), and most
 // maps put hills or rock between every two bases with a playable share of impassable ground. Not all
-// of them can: where the noise itself lies flat, as over most of seed 45, no mask raises a hill.
+// of them can: where the noise itself lies flat, as over most of seed 45, no mask raises a hill. Only
+// the ground of each map is generated, as a match draws it, without the meshes and pictures.
 TEST_F(MEDIA_MAP_TEST, OverManySeedsBasesStayFlatAndJoinedWithHillsBetweenThem)
 {
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    std::vector<uint8_t> levels;
+    ASSERT_TRUE(LoadLevels(*device, "Media/heightmaps/hm.jpg", 150, 150, levels));
+    HEIGHTMAP mask(150, 150, 2.0f);
+    mask.LoadFromLevels(levels.data(), 150);
+    auto ground = [&](TERRAIN& terrain, uint32_t seed)
+    {
+        terrain.columns = terrain.rows = 150;
+        terrain.tiles.assign(150 * 150, MAP_TILE{});
+        SRand(seed);
+        terrain.GenerateGround(mask);
+    };
+    {
+        TERRAIN match, alone;
+        SRand(1);
+        match.Init(device.get(), 150, 150);
+        ground(alone, 1);
+        ASSERT_EQ(alone.heightmap->heights, match.heightmap->heights); // the very map of a match
+    }
     int shaped = 0;
     for (uint32_t seed = 1; seed <= 100; ++seed)
     {
         TERRAIN terrain;
-        SRand(seed);
-        terrain.Init(device.get(), 150, 150);
+        ground(terrain, seed);
         const MAP_SHAPE shape = ShapeOf(terrain);
         EXPECT_TRUE(shape.flatBases) << "seed " << seed;
         EXPECT_TRUE(shape.connected) << "seed " << seed;
         shaped += shape.hillsBetween && shape.blockedShare >= 0.08f && shape.blockedShare <= 0.30f;
     }
-    EXPECT_GE(shaped, 50);
+    EXPECT_GE(shaped, 55);
 }
 
 } // namespace

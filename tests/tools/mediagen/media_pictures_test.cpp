@@ -328,7 +328,7 @@ TEST(MediaPictures, MaskFlattensTheStartsAndJoinsThemByRoadsRoundTheRim)
         int x, y;
         bool road;
     } points[] = {{75, 75, false}, {75, 30, false}, {30, 75, false}, {120, 75, false}, {75, 120, false},
-                  {75, 20, true},  {20, 75, true},  {130, 75, true}, {75, 130, true}};
+                  {75, 15, true},  {15, 75, true},  {135, 75, true}, {75, 135, true}};
     for (const auto& p : points)
         if (p.road)
             EXPECT_LT(mask.At(p.x, p.y), 0.1f) << p.x << ", " << p.y;
