@@ -148,12 +148,12 @@ class TERRAIN
     std::vector<std::unique_ptr<TERRAIN_PATCH>> patches;  // row-major by patch row and column
     std::vector<std::unique_ptr<TEXTURE>> groundTextures; // grass, stone, snow; null where missing
     std::vector<TERRAIN_OBJECT> terrainObjects;           // in creation order
-    std::unique_ptr<TEXTURE> alphaMap;                    // 128 × 128 A8R8G8B8: one-hot ground type weights
-    std::vector<uint8_t> alphaBytes; // the alpha map as computed: B, G, R, A per pixel, rows of 128
-    std::vector<uint8_t> lightBytes; // the light map as computed: rows of 128
-    SHADER terrainPS, terrainVS;     // "Media/shaders/ter.ps", "Media/shaders/ter.vs"
-    SHADER objectPS, objectVS;       // "Media/shaders/ob.ps", "Media/shaders/ob.vs"
-    VECTOR3 sunDirection;            // unit vector toward the sun
+    std::unique_ptr<TEXTURE> alphaMap; // 128 × 128 A8R8G8B8: ground type weights, blended at borders
+    std::vector<uint8_t> alphaBytes;   // the alpha map as computed: B, G, R, A per pixel, rows of 128
+    std::vector<uint8_t> lightBytes;   // the light map as computed: rows of 128
+    SHADER terrainPS, terrainVS;       // "Media/shaders/ter.ps", "Media/shaders/ter.vs"
+    SHADER objectPS, objectVS;         // "Media/shaders/ob.ps", "Media/shaders/ob.vs"
+    VECTOR3 sunDirection;              // unit vector toward the sun
     CONSTANT_HANDLE terrainMatW = nullptr, terrainMatVP = nullptr, terrainDirToSun = nullptr; // of terrainVS
     CONSTANT_HANDLE objectMatW = nullptr, objectMatVP = nullptr, objectDirToSun = nullptr;    // of objectVS
     CONSTANT_HANDLE objectMapSize = nullptr; // of objectVS: places an object in the whole-map textures
