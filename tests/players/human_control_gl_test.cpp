@@ -1,9 +1,11 @@
 // The human side's interface on the GL device with the generated Media: the panel with a farmer's three
-// buttons (one lit under the cursor, one plain, one disabled), the two counters on their bar, and the white
-// selection rectangle. With VARDEK_SHOTS set the frame is kept there as "interface.png".
+// buttons (one lit under the cursor, one plain, one disabled), the two counters on their bar, the white
+// selection rectangle, and the building preview, green where it may stand and red where not. With
+// VARDEK_SHOTS set the frames are kept there as "interface.png" and "placement.png".
 #include "../platform/gl/gl_test_support.h"
 #include "plain.h"
 #include "platform/image/texture_loader.h"
+#include "platform/random.h"
 #include "players/human_control.h"
 #include "stand_in_mouse.h"
 
@@ -22,9 +24,18 @@ class InterfaceGl : public ::testing::Test
         std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(VARDEK_BIN_DIR);
         LoadInterfaceResources(&TestDevice());
+        LoadBuildingMeshes(&TestDevice());
+        objectVS.Load(&TestDevice(), "Media/shaders/li.vs", true);
+        objectPS.Load(&TestDevice(), "Media/shaders/te.ps", false);
         std::filesystem::current_path(previous);
     }
-    static void TearDownTestSuite() { ReleaseInterfaceResources(); }
+    static void TearDownTestSuite()
+    {
+        objectPS.Release();
+        objectVS.Release();
+        ReleaseBuildingMeshes();
+        ReleaseInterfaceResources();
+    }
 
     // The panel over a ground-coloured screen, as the render leaves it for the interface.
     PIXELS DrawPanel()
@@ -55,6 +66,7 @@ class InterfaceGl : public ::testing::Test
     }
 
     static constexpr COLOR GROUND = 0xFF3C6E32;
+    static inline SHADER objectVS, objectPS; // the side shaders
     TERRAIN terrain;
     PLAYER side{0, {1, 0, 0, 1}, &terrain, &TestDevice()};
     HUMAN_CONTROL control{side};
@@ -123,4 +135,53 @@ TEST_F(InterfaceGl, ADragDrawsTheSelectionRectangleInWhite)
         EXPECT_EQ(p.At(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << ", " << y;
     EXPECT_EQ(p.At(200, 180) & 0xFFFFFF, 0u);
     EXPECT_EQ(p.At(200, 118) & 0xFFFFFF, 0u);
+}
+
+TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
+{
+    DEVICE& device = TestDevice();
+    ASSERT_TRUE(objectVS.vertexShader && objectPS.pixelShader);
+    // Nothing lies in the fog: a white fog texture.
+    terrain.m_pFogOfWarTexture = MakeTexture(device, 4, 4, std::vector<COLOR>(16, 0xFFFFFFFF));
+    objectVS.SetVector3(objectVS.GetConstant("mapSize"), {40, 40, 0}); // as the sides' drawing leaves it
+    CAMERA camera;
+    camera.Init(&device);
+    camera.target = {20, 0, -20};
+    camera.eye = {20, 14, -30};
+    control.placing = true;
+    control.placingType = BARRACKS;
+
+    // Mean red and green over the block around the preview's footprint centre.
+    auto preview = [&](int32_t x, int32_t y, const char* shot)
+    {
+        ResetStates(device);
+        device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device.SetTransform(MATRIX_SLOT::VIEW, camera.ComputeView());
+        device.SetTransform(MATRIX_SLOT::PROJECTION, camera.ComputeProjection());
+        mouse.tileX = x, mouse.tileY = y;
+        EXPECT_EQ(device.BeginScene(), RESULT_OK);
+        control.RenderPlacement(mouse, camera, objectVS, objectPS);
+        device.EndScene();
+        if (const char* folder = std::getenv("VARDEK_SHOTS"))
+            SaveToPng(device, nullptr, std::string(folder) + "/" + shot);
+        PIXELS p = Read(device);
+        BUILDING at(BARRACKS, 0, true, x, y, &terrain, nullptr, false, nullptr);
+        SCREEN_POINT centre = control.ProjectToScreen(at.worldPos + VECTOR3{0, 0.8f, 0});
+        int64_t red = 0, green = 0;
+        for (int32_t py = centre.y - 10; py <= centre.y + 10; ++py)
+            for (int32_t px = centre.x - 10; px <= centre.x + 10; ++px)
+            {
+                COLOR c = p.At(uint32_t(px), uint32_t(py));
+                red += (c >> 16) & 0xFF, green += (c >> 8) & 0xFF;
+            }
+        return std::pair{red, green};
+    };
+    auto [redOnGrass, greenOnGrass] = preview(19, 21, "placement.png");
+    EXPECT_GT(greenOnGrass, 441 * 40);
+    EXPECT_EQ(redOnGrass, 0);
+    terrain.GetTile(20, 22)->walkable = 0; // a rock under the footprint
+    auto [redOnRock, greenOnRock] = preview(19, 21, "placement-refused.png");
+    EXPECT_GT(redOnRock, 441 * 40);
+    EXPECT_EQ(greenOnRock, 0);
+    EXPECT_TRUE(control.placing); // nothing was clicked
 }
