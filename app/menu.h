@@ -1,0 +1,58 @@
+// The main menu between matches: a background picture, three items down the right edge (start a match, an
+// item with no action, quit) and the three match settings along the top, each stepped by a click on its
+// strip. RenderMenu draws the menu and acts on its clicks in the same call, during the frame's render; it
+// changes only the match settings and hands "start a match" or "quit" back to its caller, which builds
+// the match or ends the game. The menu reads the mouse through MENU_MOUSE, so it can be driven by any
+// pointer the caller adapts, scripted ones included.
+#pragma once
+
+#include "platform/device.h"
+#include "platform/utility/font.h"
+#include "platform/utility/sprite.h"
+
+#include <cstdint>
+
+// The menu's pictures, loaded by the application (a failure leaves the picture out, the clicks still work).
+inline constexpr const char* MENU_BACKGROUND_FILE = "Media/textures/me.jpg";
+inline constexpr const char* MENU_ITEMS_FILE = "Media/textures/me.dds"; // the item atlas
+
+// The growth setting's labels as the menu shows them (Shift-JIS): none, slow, normal, fast.
+extern const char* const growthNames[4];
+
+// The pointer as the menu asks it. Rectangles are left, top, right, bottom in back-buffer pixels, every
+// edge inside. A click is not an edge: the left button reads as clicked in every frame it is held, unless
+// a click delay is running; whoever acts on a click starts one.
+class MENU_MOUSE
+{
+  public:
+    virtual bool IsInside(int32_t left, int32_t top, int32_t right, int32_t bottom) const = 0;
+    // The left button is held, no click delay is running and the cursor is inside.
+    virtual bool Clicked(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    // Buttons and wheel read as idle for the next milliseconds.
+    virtual void SetClickDelay(uint32_t milliseconds) = 0;
+
+  protected:
+    ~MENU_MOUSE() = default;
+};
+
+// What the menu draws with, all the application's; a null member leaves its part of the menu undrawn.
+struct MENU_ART
+{
+    SPRITE* sprite = nullptr;
+    FONT* font = nullptr;          // the labels' font, "Arial Black" 32
+    TEXTURE* background = nullptr; // MENU_BACKGROUND_FILE, drawn at (0, 0)
+    TEXTURE* items = nullptr;      // MENU_ITEMS_FILE
+};
+
+// What a menu frame asks of its caller.
+enum class MENU_CHOICE
+{
+    NONE,
+    START_MATCH, // item 0: leave the menu and build a new match
+    QUIT,        // item 2: end the game
+};
+
+// Draws the menu (between the frame's BeginScene and EndScene, before the cursor) and acts on its clicks:
+// each accepted click starts a 300 ms click delay, which hides the button from every later test of the
+// same frame, so a click on the line two areas share acts once, in the first area tested.
+MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse);
