@@ -13,6 +13,40 @@ bool IsFree(const TERRAIN& terrain, int32_t x, int32_t y)
     const MAP_TILE* tile = terrain.GetTile(x, y);
     return tile && tile->walkable && !tile->occupant;
 }
+
+// Gives up the tiles a living object holds: a unit's tile, a standing building's footprint (walkable
+// again).
+void ReleaseTiles(TERRAIN& terrain, const MAPOBJECT& object)
+{
+    if (object.dead) return;
+    TILE_RECT area = object.GetArea(0);
+    bool held = false;
+    for (int32_t y = area.top; y <= area.bottom; ++y)
+        for (int32_t x = area.left; x <= area.right; ++x)
+            if (MAP_TILE* tile = terrain.GetTile(x, y); tile && tile->occupant == &object)
+            {
+                tile->occupant = nullptr;
+                if (object.isBuilding) tile->walkable = 1, held = true;
+            }
+    if (!held) return;
+    TILE_RECT around = object.GetArea(1);
+    terrain.Relink(&around);
+}
+
+// The first free tile of the smallest square ring around (cx, cy) that has one, rows top to bottom;
+// (−1, −1) when the map has none.
+MAP_POINT NearestFreeTile(const TERRAIN& terrain, int32_t cx, int32_t cy)
+{
+    int32_t reach = std::max(terrain.columns, terrain.rows);
+    for (int32_t r = 1; r <= reach; ++r)
+        for (int32_t y = cy - r; y <= cy + r; ++y)
+        {
+            bool edgeRow = y == cy - r || y == cy + r;
+            for (int32_t x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r)
+                if (IsFree(terrain, x, y)) return {x, y};
+        }
+    return {-1, -1};
+}
 } // namespace
 
 PLAYER::PLAYER(int32_t team_, COLOR_VALUE colour_, TERRAIN* terrain_, DEVICE* device_)
@@ -34,29 +68,32 @@ PLAYER::PLAYER(int32_t team_, int32_t kind_, COLOR_VALUE colour_, int32_t startX
 PLAYER::~PLAYER()
 {
     ai.reset();
+    // Objects hold their tiles until they die; a side that goes with living ones (a new set of sides on
+    // the same map) must not leave them behind as occupants.
+    if (terrain)
+        for (const auto& object : objects)
+            ReleaseTiles(*terrain, *object);
     objects.clear();
 }
 
 void PLAYER::PlaceFirstFarmer(int32_t startX, int32_t startY)
 {
     // The draws repeat until they hit a free tile; with none in the area they would repeat forever, so
-    // the area is looked over first. A full area puts the farmer on the nearest free tile instead, and a
-    // side with none there starts without one (it is out at once).
+    // the area is looked over first. A full area puts the farmer on the first free tile of the nearest
+    // square ring around it, and a map with none leaves the side without one (it is out at once).
     bool anyFree = false;
     for (int32_t y = startY - 5; y < startY - 5 + START_AREA && !anyFree; ++y)
         for (int32_t x = startX - 5; x < startX - 5 + START_AREA && !anyFree; ++x)
             anyFree = IsFree(*terrain, x, y);
-    MAP_POINT at;
+    MAP_POINT at{-1, -1};
     if (anyFree) do
         {
             at.x = startX + Rand() % 10 - 5;
             at.y = startY + Rand() % 10 - 5;
         } while (!IsFree(*terrain, at.x, at.y));
     else
-    {
-        at = terrain->FindFreeTile(startX, startY, startX, startY);
-        if (!IsFree(*terrain, at.x, at.y)) return;
-    }
+        at = NearestFreeTile(*terrain, startX, startY);
+    if (at.x < 0) return;
     startTile = at;
     AddObject(FARMER, at.x, at.y, false, false);
 }

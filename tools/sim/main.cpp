@@ -15,11 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 static const char* const USAGE_TEXT =
     "usage: vardek-sim [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--seconds S]\n"
-    "                  [--step MS] [--all-computer]\n"
+    "                  [--step MS] [--all-computer] [--help]\n"
     "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
@@ -39,6 +40,7 @@ struct OPTIONS
     double seconds = 3600;
     int32_t step = 16; // real milliseconds a frame
     bool allComputer = false;
+    bool help = false; // print the usage on stdout and play nothing
 };
 
 template <class T> static bool ParseNumber(const char* text, T& value)
@@ -55,9 +57,16 @@ static bool ParseInRange(const char* text, int32_t low, int32_t high, int32_t& v
 
 static bool ParseArguments(int argc, char** argv, OPTIONS& o)
 {
+    std::set<std::string> given; // an option given twice is an error
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (!given.insert(arg).second) return false;
+        if (arg == "--help")
+        {
+            o.help = true;
+            continue;
+        }
         if (arg == "--all-computer")
         {
             o.allComputer = true;
@@ -139,6 +148,11 @@ int main(int argc, char** argv)
     {
         std::fputs(USAGE_TEXT, stderr);
         return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(USAGE_TEXT, stdout);
+        return 0;
     }
     if (!options.haveSeed) options.seed = TickCount();
 
