@@ -55,6 +55,17 @@ TEST_F(Match, SidesTakeTheirColoursAndStartsFromTheTable)
     EXPECT_NE(match->players[0]->ai, nullptr);
     match->CreatePlayers(1);
     EXPECT_EQ(match->players.size(), 2u);
+
+    // A new match on the same MATCH: a new map with only the new sides' first farmers on it.
+    while (match->gameTime < 120)
+        match->Update(0.016f);
+    match->New(3);
+    EXPECT_EQ(match->players.size(), 3u);
+    EXPECT_TRUE(effectList.empty());
+    occupied = 0;
+    for (const MAP_TILE& tile : match->terrain.tiles)
+        occupied += tile.occupant ? 1 : 0;
+    EXPECT_EQ(occupied, 3);
 }
 
 TEST_F(Match, AMatchEndsWhenTheHumanSideIsOutWhateverTheOthersDo)
