@@ -1,5 +1,7 @@
 #include "platform/model/skin_info.h"
 
+#include "platform/model/skinning_vector.h"
+
 #include <cstring>
 
 namespace
@@ -11,6 +13,22 @@ void StoreFloats(uint8_t* to, float x, float y, float z)
     std::memcpy(to + 8, &z, sizeof z);
 }
 } // namespace
+
+bool SkinningAvailable(SKINNING way)
+{
+    if (way == SKINNING::PLAIN) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return vector;
+#else
+    return false;
+#endif
+}
+
+SKINNING FastestSkinning()
+{
+    return SkinningAvailable(SKINNING::VECTOR) ? SKINNING::VECTOR : SKINNING::PLAIN;
+}
 
 std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones)
 {
@@ -37,15 +55,48 @@ std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf,
 
     skin->vertexCount = vertexCount;
     skin->bones = std::move(bones);
+    skin->BuildSpans();
     return skin;
+}
+
+void SKIN_INFO::BuildSpans()
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        uint32_t count = firstInfluence[v + 1] - firstInfluence[v];
+        if (count == 0) continue;
+        const SKIN_INFLUENCE& own = influences[firstInfluence[v]];
+        SKIN_SPAN* last = spans.empty() ? nullptr : &spans.back();
+        bool follows = last && last->first + last->count == v;
+        bool rigid = count == 1;
+        if (follows && last->isRigid == rigid &&
+            (!rigid || (last->rigid.bone == own.bone && last->rigid.weight == own.weight)))
+            ++last->count;
+        else
+            spans.push_back({v, 1, rigid, rigid ? own : SKIN_INFLUENCE{}});
+    }
 }
 
 RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* source, void* destination) const
 {
-    if ((!boneTransforms && !bones.empty()) || !source || !destination) return RESULT_FAIL;
+    return UpdateSkinnedMesh(boneTransforms, source, destination, FastestSkinning());
+}
+
+RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* source, void* destination,
+                                    SKINNING way) const
+{
+    if ((!boneTransforms && !bones.empty()) || !source || !destination || !SkinningAvailable(way))
+        return RESULT_FAIL;
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
     std::memcpy(to, from, size_t(vertexCount) * layout.stride);
+    if (way == SKINNING::VECTOR)
+    {
+        SkinSpansVector({reinterpret_cast<const float*>(boneTransforms), from, to, vertexCount, layout.stride,
+                         uint32_t(layout.position), layout.normal, spans.data(), spans.size(),
+                         firstInfluence.data(), influences.data()});
+        return RESULT_OK;
+    }
     const bool normals = layout.normal >= 0;
 
     for (uint32_t v = 0; v < vertexCount; ++v)
