@@ -61,4 +61,43 @@ void BM_UnitAnimateSkinDraw(benchmark::State& state)
         double(state.iterations()) * UNITS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnitAnimateSkinDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Skinning alone, one unit's container per iteration, by way: 0 the plain loop, 1 the vector loop.
+void BM_UnitSkinning(benchmark::State& state)
+{
+    const SKINNING way = state.range(0) ? SKINNING::VECTOR : SKINNING::PLAIN;
+    if (!SkinningAvailable(way))
+    {
+        state.SkipWithError("this processor has no AVX2 and FMA");
+        return;
+    }
+    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    const std::string file = UnitMeshFile();
+    SKINNED_MESH mesh;
+    mesh.Load(file, device.get());
+    SKIN_CONTAINER* container = nullptr;
+    for (const char* name : {"FarmerBody", "Wuson"})
+        if (BONE_FRAME* frame = mesh.FindFrame(name))
+            container = static_cast<SKIN_CONTAINER*>(frame->meshContainer);
+    if (!container || !container->skinInfo)
+    {
+        state.SkipWithError(("no skinned container in " + file).c_str());
+        return;
+    }
+    std::unique_ptr<ANIMATION_CONTROLLER> controller = mesh.CloneController();
+    mesh.Animate(MatrixScaling(0.2f, 0.2f, 0.2f), controller.get(), 0.3f);
+    for (size_t i = 0; i < container->boneMatrices.size(); ++i)
+        container->boneMatrices[i] =
+            MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
+    const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
+    void* destination = container->meshData->LockVertexBuffer(LOCK_NONE);
+    for (auto _ : state)
+    {
+        container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination, way);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::filesystem::path(file).filename().string());
+    state.SetItemsProcessed(int64_t(state.iterations()) * container->bindPoseMesh->VertexCount());
+}
+BENCHMARK(BM_UnitSkinning)->Arg(0)->Arg(1);
 } // namespace

@@ -89,7 +89,6 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
         return RESULT_FAIL;
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
-    std::memcpy(to, from, size_t(vertexCount) * layout.stride);
     if (way == SKINNING::VECTOR)
     {
         SkinSpansVector({reinterpret_cast<const float*>(boneTransforms), from, to, vertexCount, layout.stride,
@@ -97,6 +96,7 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
                          firstInfluence.data(), influences.data()});
         return RESULT_OK;
     }
+    std::memcpy(to, from, size_t(vertexCount) * layout.stride);
     const bool normals = layout.normal >= 0;
 
     for (uint32_t v = 0; v < vertexCount; ++v)

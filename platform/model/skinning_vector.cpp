@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr uint32_t COPY_VERTICES = 128; // vertices copied at a time: a few kilobytes, well inside the cache
+
 // A bone matrix as four rows, each row in both halves: the low half blends the position, the high half
 // the normal. The translation row reaches only the position.
 struct ROWS
@@ -87,26 +89,39 @@ void SkinSpansVector(const SKIN_VECTOR_JOB& job)
     const uint64_t reach = (normal > job.position ? normal : job.position) + 16;
     const uint64_t wide = bytes < reach ? 0 : (bytes - reach) / job.stride + 1;
     const VERTEX_ACCESS access{job, normal, uint32_t(wide < job.vertexCount ? wide : job.vertexCount)};
+    // Each stretch is copied just before it is skinned, so that its vertices are still in the nearest
+    // cache when they are rewritten.
+    uint32_t copied = 0;
+    auto copyUpTo = [&](uint32_t end)
+    {
+        std::memcpy(job.to + size_t(copied) * job.stride, job.from + size_t(copied) * job.stride,
+                    size_t(end - copied) * job.stride);
+        copied = end;
+    };
 
     for (size_t s = 0; s < job.spanCount; ++s)
     {
         const SKIN_SPAN& span = job.spans[s];
-        const uint32_t end = span.first + span.count;
-        if (span.isRigid)
+        const uint32_t spanEnd = span.first + span.count;
+        const ROWS rigid =
+            span.isRigid ? ScaledRows(job.bones + size_t(span.rigid.bone) * 16, span.rigid.weight) : ROWS{};
+        for (uint32_t v = span.first; v < spanEnd;)
         {
-            const ROWS m = ScaledRows(job.bones + size_t(span.rigid.bone) * 16, span.rigid.weight);
-            for (uint32_t v = span.first; v < end; ++v)
+            const uint32_t end = spanEnd - v > COPY_VERTICES ? v + COPY_VERTICES : spanEnd;
+            copyUpTo(end);
+            if (span.isRigid)
+                for (; v < end; ++v)
+                    access.Store(v, Transform(rigid, access.Load(v)));
+            for (; v < end; ++v)
+            {
+                const SKIN_INFLUENCE* influence = job.influences + job.firstInfluence[v];
+                const SKIN_INFLUENCE* last = job.influences + job.firstInfluence[v + 1];
+                ROWS m = ScaledRows(job.bones + size_t(influence->bone) * 16, influence->weight);
+                for (++influence; influence != last; ++influence)
+                    AddScaledRows(m, job.bones + size_t(influence->bone) * 16, influence->weight);
                 access.Store(v, Transform(m, access.Load(v)));
-            continue;
-        }
-        for (uint32_t v = span.first; v < end; ++v)
-        {
-            const SKIN_INFLUENCE* influence = job.influences + job.firstInfluence[v];
-            const SKIN_INFLUENCE* last = job.influences + job.firstInfluence[v + 1];
-            ROWS m = ScaledRows(job.bones + size_t(influence->bone) * 16, influence->weight);
-            for (++influence; influence != last; ++influence)
-                AddScaledRows(m, job.bones + size_t(influence->bone) * 16, influence->weight);
-            access.Store(v, Transform(m, access.Load(v)));
+            }
         }
     }
+    copyUpTo(job.vertexCount);
 }

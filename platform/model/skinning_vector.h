@@ -23,5 +23,6 @@ struct SKIN_VECTOR_JOB
     const SKIN_INFLUENCE* influences = nullptr; // grouped by vertex
 };
 
-// Overwrites the position and normal of every vertex the spans hold.
+// Copies the source into the destination with the position and normal of every vertex the spans hold
+// skinned.
 void SkinSpansVector(const SKIN_VECTOR_JOB& job);
