@@ -42,6 +42,7 @@ struct VERTEX_ACCESS
     const SKIN_VECTOR_JOB& job;
     uint32_t normal;       // the normal's offset, or the position's for a format without normals
     uint32_t wideVertices; // vertices below this index may be read and written sixteen bytes per field
+    bool whole;            // the units' format: the two fields and the last float are the whole vertex
 
     __m256 Load(uint32_t v) const
     {
@@ -63,6 +64,7 @@ struct VERTEX_ACCESS
             _mm_storeu_ps(reinterpret_cast<float*>(out + job.position), _mm256_castps256_ps128(skinned));
             if (job.normal >= 0)
                 _mm_storeu_ps(reinterpret_cast<float*>(out + normal), _mm256_extractf128_ps(skinned, 1));
+            if (whole) std::memcpy(out + 28, job.from + size_t(v) * job.stride + 28, 4);
             return;
         }
         float fields[8];
@@ -88,9 +90,12 @@ void SkinSpansVector(const SKIN_VECTOR_JOB& job)
     const uint64_t bytes = uint64_t(job.vertexCount) * job.stride;
     const uint64_t reach = (normal > job.position ? normal : job.position) + 16;
     const uint64_t wide = bytes < reach ? 0 : (bytes - reach) / job.stride + 1;
-    const VERTEX_ACCESS access{job, normal, uint32_t(wide < job.vertexCount ? wide : job.vertexCount)};
-    // Each stretch is copied just before it is skinned, so that its vertices are still in the nearest
-    // cache when they are rewritten.
+    // Position, normal and one texture coordinate set in 32 bytes: the two fields' stores and the last float
+    // write every byte of such a vertex, so the vertices bones move need no copy first.
+    const bool whole = job.stride == 32 && job.position == 0 && job.normal == 12;
+    const VERTEX_ACCESS access{job, normal, uint32_t(wide < job.vertexCount ? wide : job.vertexCount), whole};
+    // Otherwise each stretch is copied just before it is skinned, so that its vertices are still in the
+    // nearest cache when they are rewritten.
     uint32_t copied = 0;
     auto copyUpTo = [&](uint32_t end)
     {
@@ -107,8 +112,8 @@ void SkinSpansVector(const SKIN_VECTOR_JOB& job)
             span.isRigid ? ScaledRows(job.bones + size_t(span.rigid.bone) * 16, span.rigid.weight) : ROWS{};
         for (uint32_t v = span.first; v < spanEnd;)
         {
-            const uint32_t end = spanEnd - v > COPY_VERTICES ? v + COPY_VERTICES : spanEnd;
-            copyUpTo(end);
+            const uint32_t end = whole || spanEnd - v <= COPY_VERTICES ? spanEnd : v + COPY_VERTICES;
+            copyUpTo(whole ? v : end);
             if (span.isRigid)
                 for (; v < end; ++v)
                     access.Store(v, Transform(rigid, access.Load(v)));
@@ -121,6 +126,7 @@ void SkinSpansVector(const SKIN_VECTOR_JOB& job)
                     AddScaledRows(m, job.bones + size_t(influence->bone) * 16, influence->weight);
                 access.Store(v, Transform(m, access.Load(v)));
             }
+            if (whole) copied = end;
         }
     }
     copyUpTo(job.vertexCount);
