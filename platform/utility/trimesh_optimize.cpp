@@ -31,6 +31,7 @@ RESULT TRIMESH::OptimizeInplace(uint32_t flags)
 
     if (flags & MESHOPT_COMPACT)
     {
+        CatchUpWithDevice();
         std::vector<uint32_t> newIndex(vertexCount, 0);
         for (uint16_t i : indices)
             newIndex[i] = 1;
