@@ -3,48 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace
-{
-// The lowest and highest of count 16-bit indices at bytes. Every indexed draw scans its indices, a
-// unit's thousands of them each frame, so eight are compared at a time where the processor can.
-void IndexRange(const uint8_t* bytes, uint64_t count, uint16_t& lowest, uint16_t& highest)
-{
-    lowest = 0xFFFF;
-    highest = 0;
-    uint64_t i = 0;
-#if defined(__SSE2__)
-    if (count >= 8)
-    {
-        // The signed comparisons are made unsigned by flipping the top bit going in and coming out.
-        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-        __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16(int16_t(0x8000));
-        for (; i + 8 <= count; i += 8)
-        {
-            __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * 2)), flip);
-            low = _mm_min_epi16(low, v);
-            high = _mm_max_epi16(high, v);
-        }
-        alignas(16) uint16_t lows[8], highs[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(low, flip));
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(high, flip));
-        lowest = *std::min_element(lows, lows + 8);
-        highest = *std::max_element(highs, highs + 8);
-    }
-#endif
-    for (; i < count; ++i)
-    {
-        uint16_t index;
-        std::memcpy(&index, bytes + i * 2, 2);
-        highest = std::max(highest, index);
-        lowest = std::min(lowest, index);
-    }
-}
-} // namespace
-
 float DEVICE_STATE::RenderFloat(RENDER_STATE which) const
 {
     float value;
@@ -294,10 +252,17 @@ bool STATE_DEVICE::CheckIndexedDraw(PRIMITIVE type, int32_t baseVertex, uint32_t
     uint64_t count = PrimitiveVertexCount(type, primitiveCount);
     if ((uint64_t(startIndex) + count) * 2 > indexBuffer->Size()) return false;
     if (count == 0) return true;
-    uint16_t highest, lowest;
+    auto fit = [&](uint16_t lowest, uint16_t highest)
+    {
+        int64_t first = int64_t(baseVertex) + lowest, last = int64_t(baseVertex) + highest;
+        return first >= 0 &&
+               int64_t(s.offset) + last * s.stride + FvfStride(state.fvf) <= int64_t(s.buffer->Size());
+    };
+    // Most draws' indices lie within what the whole buffer holds; only when that is not enough are the
+    // draw's own indices scanned.
+    uint16_t lowest, highest;
+    indexBuffer->WholeIndexRange(lowest, highest);
+    if (fit(lowest, highest)) return true;
     IndexRange(indexBuffer->Bytes().data() + size_t(startIndex) * 2, count, lowest, highest);
-    int64_t first = int64_t(baseVertex) + lowest, last = int64_t(baseVertex) + highest;
-    if (first < 0) return false;
-    int64_t end = int64_t(s.offset) + last * s.stride + FvfStride(state.fvf);
-    return end <= int64_t(s.buffer->Size());
+    return fit(lowest, highest);
 }

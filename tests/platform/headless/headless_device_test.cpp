@@ -134,8 +134,9 @@ TEST_F(HEADLESS_DEVICE_TEST, DrawsThatWouldReadPastTheirBuffersFail)
     EXPECT_EQ(device->DrawPrimitive(PRIMITIVE::POINTLIST, 0, 1), RESULT_FAIL) << "stride below the format";
 }
 
-// Long index lists are scanned several indices at a time: a stray index anywhere, in the first or last
-// of a group or in the few after the last whole group, and however large, still fails the draw.
+// Long index lists are scanned several indices at a time, and a buffer's whole range is kept between
+// writes: a stray index anywhere, in the first or last of a group or in the few after the last whole
+// group, and however large, still fails a draw that reaches it, and only such a draw.
 TEST_F(HEADLESS_DEVICE_TEST, IndexedDrawFindsTheStrayIndexAnywhereInALongList)
 {
     constexpr uint32_t VERTICES = 40, INDICES = 27; // three groups of eight and three more
@@ -162,6 +163,10 @@ TEST_F(HEADLESS_DEVICE_TEST, IndexedDrawFindsTheStrayIndexAnywhereInALongList)
         EXPECT_EQ(drawWith(at, 1, -1), RESULT_OK) << at;
         EXPECT_EQ(drawWith(at, 0, -1), RESULT_FAIL) << at << ": vertex -1";
     }
+    // A stray index the draw does not reach leaves it as good as its own indices are.
+    drawWith(26, 0xFFFF, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PRIMITIVE::TRIANGLELIST, 0, 0, VERTICES, 0, 8), RESULT_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PRIMITIVE::TRIANGLELIST, 0, 0, VERTICES, 24, 1), RESULT_FAIL);
 }
 
 TEST_F(HEADLESS_DEVICE_TEST, DrawingFromCallerMemoryLeavesNoStreamBound)
