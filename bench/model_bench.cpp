@@ -1,7 +1,8 @@
 // Skinned units: what a match frame costs per unit drawn. 400 units of one type, each with its own
 // controller on its own set and time, are animated (controller advance and frame posing), skinned on the
-// processor and drawn on the headless device, as the units' Render does it. The unit mesh is the
-// farmer the media generator writes beside the program ("Media/units/1.x"); without it, the fixture
+// processor and drawn on the headless device, as the units' Render does it; goal: 5 µs or less per unit
+// (per_unit). The skinning alone is measured apart for each way the processor can skin. The unit mesh is
+// the farmer the media generator writes beside the program ("Media/units/1.x"); without it, the fixture
 // character stands in.
 #include "mesh/skinned_mesh.h"
 #include "platform/headless/headless_device.h"

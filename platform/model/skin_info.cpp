@@ -18,7 +18,11 @@ bool SkinningAvailable(SKINNING way)
 {
     if (way == SKINNING::PLAIN) return true;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool vector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool vector = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
     return vector;
 #else
     return false;

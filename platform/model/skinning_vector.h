@@ -12,13 +12,13 @@ struct SKIN_VECTOR_JOB
 {
     const float* bones = nullptr;               // 16 floats per bone, row after row
     const uint8_t* from = nullptr;              // the source vertices
-    uint8_t* to = nullptr;                      // already a copy of the source
+    uint8_t* to = nullptr;                      // the destination, as large as the source
     uint32_t vertexCount = 0;                   // in both buffers
     uint32_t stride = 0;                        // bytes per vertex
     uint32_t position = 0;                      // byte offset of the position
     int32_t normal = -1;                        // byte offset of the normal, -1 when absent
     const SKIN_SPAN* spans = nullptr;           // in vertex order
-    size_t spanCount = 0;                       //
+    size_t spanCount = 0;                       // entries of spans
     const uint32_t* firstInfluence = nullptr;   // per vertex and one past the end
     const SKIN_INFLUENCE* influences = nullptr; // grouped by vertex
 };
