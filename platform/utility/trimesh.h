@@ -93,7 +93,8 @@ class TRIMESH
     // COMPACT, ATTRSORT and VERTEXCACHE in any combination. The result is the same mesh: every face
     // keeps its corners and its attribute id. Only COMPACT renumbers vertices (the kept ones in their old
     // order), so vertex numbers that skin weights refer to survive an attribute sort. Fails, changing
-    // nothing, for unknown flags or a face with an index past the vertices.
+    // nothing, for unknown flags, a face with an index past the vertices, or while a LOCK_DISCARD vertex
+    // lock is open.
     RESULT OptimizeInplace(uint32_t flags);
 
     // A copy in another vertex format: attributes both formats have are copied, new ones start at zero.

@@ -381,6 +381,10 @@ TEST(TriMesh, DiscardingLockWritesWhatDrawsAndReadersSee)
     ASSERT_EQ(mesh->DrawSubset(0), RESULT_OK);
     EXPECT_EQ(device.drawnZ, (Z{7, 7, 7}));
 
+    mesh->LockVertexBuffer(LOCK_DISCARD);
+    EXPECT_EQ(mesh->OptimizeInplace(MESHOPT_COMPACT), RESULT_FAIL)
+        << "it would replace the buffer being written";
+    mesh->UnlockVertexBuffer();
     SetZ(*mesh, LOCK_DISCARD, 3);
     auto clone = mesh->CloneMeshFvf(MESH_MANAGED, FVF_XYZ, nullptr);
     EXPECT_FLOAT_EQ(HitDistance(*clone), 3);
