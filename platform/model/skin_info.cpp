@@ -67,17 +67,17 @@ void SKIN_INFO::BuildSpans()
 {
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        uint32_t count = firstInfluence[v + 1] - firstInfluence[v];
-        if (count == 0) continue;
-        const SKIN_INFLUENCE& own = influences[firstInfluence[v]];
+        const uint32_t begin = firstInfluence[v], end = firstInfluence[v + 1];
+        if (begin == end) continue;
+        const SKIN_INFLUENCE& own = influences[begin];
+        const bool rigid = end - begin == 1;
         SKIN_SPAN* last = spans.empty() ? nullptr : &spans.back();
-        bool follows = last && last->first + last->count == v;
-        bool rigid = count == 1;
-        if (follows && last->isRigid == rigid &&
+        if (last && last->first + last->count == v && last->isRigid == rigid &&
             (!rigid || (last->rigid.bone == own.bone && last->rigid.weight == own.weight)))
             ++last->count;
         else
-            spans.push_back({v, 1, rigid, rigid ? own : SKIN_INFLUENCE{}});
+            spans.push_back({v, 1, rigid, rigid ? own : SKIN_INFLUENCE{}, uint32_t(blendRanges.size())});
+        if (!rigid) blendRanges.insert(blendRanges.end(), {begin, end});
     }
 }
 
@@ -97,7 +97,7 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
     {
         SkinSpansVector({reinterpret_cast<const float*>(boneTransforms), from, to, vertexCount, layout.stride,
                          uint32_t(layout.position), layout.normal, spans.data(), spans.size(),
-                         firstInfluence.data(), influences.data()});
+                         blendRanges.data(), influences.data()});
         return RESULT_OK;
     }
     std::memcpy(to, from, size_t(vertexCount) * layout.stride);

@@ -51,6 +51,7 @@ struct SKIN_SPAN
     uint32_t count = 0;   // vertices in the run
     bool isRigid = false; // every vertex has exactly the influence below
     SKIN_INFLUENCE rigid; // the influence of a rigid run
+    uint32_t ranges = 0;  // otherwise: where the run's vertices' influence ranges (begin, end) start
 };
 
 class SKIN_INFO
@@ -85,4 +86,5 @@ class SKIN_INFO
     std::vector<uint32_t> firstInfluence;   // per vertex (and one past the end): start in influences
     std::vector<SKIN_INFLUENCE> influences; // grouped by vertex, so skinning walks each vertex once
     std::vector<SKIN_SPAN> spans;           // the moved vertices in order, for the vector loop
+    std::vector<uint32_t> blendRanges; // per vertex of the runs that are not rigid: begin, end in influences
 };

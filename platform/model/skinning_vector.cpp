@@ -121,8 +121,9 @@ void SkinSpan(const SKIN_VECTOR_JOB& job, const ACCESS& access, const SKIN_SPAN&
     }
     for (uint32_t v = begin; v < end; ++v)
     {
-        const SKIN_INFLUENCE* influence = job.influences + job.firstInfluence[v];
-        const SKIN_INFLUENCE* last = job.influences + job.firstInfluence[v + 1];
+        const uint32_t* range = job.blendRanges + span.ranges + 2 * size_t(v - span.first);
+        const SKIN_INFLUENCE* influence = job.influences + range[0];
+        const SKIN_INFLUENCE* last = job.influences + range[1];
         ROWS m = ScaledRows(job.bones + size_t(influence->bone) * 16, influence->weight);
         for (++influence; influence != last; ++influence)
             AddScaledRows(m, job.bones + size_t(influence->bone) * 16, influence->weight);

@@ -19,8 +19,8 @@ struct SKIN_VECTOR_JOB
     int32_t normal = -1;                        // byte offset of the normal, -1 when absent
     const SKIN_SPAN* spans = nullptr;           // in vertex order
     size_t spanCount = 0;                       // entries of spans
-    const uint32_t* firstInfluence = nullptr;   // per vertex and one past the end
-    const SKIN_INFLUENCE* influences = nullptr; // grouped by vertex
+    const uint32_t* blendRanges = nullptr;      // see SKIN_SPAN::ranges
+    const SKIN_INFLUENCE* influences = nullptr; // what the blend ranges index
 };
 
 // Copies the source into the destination with the position and normal of every vertex the spans hold
