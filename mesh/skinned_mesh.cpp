@@ -150,7 +150,8 @@ void SKINNED_MESH::Draw()
             container->boneMatrices[i] =
                 MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
         const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
-        void* destination = container->meshData->LockVertexBuffer(LOCK_NONE);
+        // Every vertex is rewritten: the skinned copy may be written where the device reads it.
+        void* destination = container->meshData->LockVertexBuffer(LOCK_DISCARD);
         container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination);
         container->meshData->UnlockVertexBuffer();
         container->bindPoseMesh->UnlockVertexBuffer();

@@ -1,5 +1,7 @@
 #include "platform/model/skin_info.h"
 
+#include "platform/model/skinning_vector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,17 +23,16 @@ void Accumulate(std::vector<uint32_t>& first)
 
 // Writes the vertex at in to out with its position and normal the weighted sum of them moved by the
 // influences' matrices. Inlined: it runs once per vertex per frame drawn.
-template <class INFLUENCE>
 [[gnu::always_inline]] inline void MoveVertex(const uint8_t* in, uint8_t* out, const VERTEX_LAYOUT& layout,
-                                              const MATRIX* matrices, const INFLUENCE* first,
-                                              const INFLUENCE* last)
+                                              const MATRIX* matrices, const SKIN_INFLUENCE* first,
+                                              const SKIN_INFLUENCE* last)
 {
     float p[3], n[3] = {};
     std::memcpy(p, in + layout.position, sizeof p);
     if (layout.normal >= 0) std::memcpy(n, in + layout.normal, sizeof n);
     // Whole four-float rows, so that the compiler can blend a row in one vector operation.
     float position[4] = {}, normal[4] = {};
-    for (const INFLUENCE* influence = first; influence != last; ++influence)
+    for (const SKIN_INFLUENCE* influence = first; influence != last; ++influence)
     {
         const MATRIX& m = matrices[influence->bone];
         const float w = influence->weight;
@@ -45,6 +46,26 @@ template <class INFLUENCE>
     if (layout.normal >= 0) StoreFloats(out + layout.normal, normal[0], normal[1], normal[2]);
 }
 } // namespace
+
+bool SkinningAvailable(SKINNING way)
+{
+    if (way == SKINNING::PLAIN) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vector = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return vector;
+#else
+    return false;
+#endif
+}
+
+SKINNING FastestSkinning()
+{
+    return SkinningAvailable(SKINNING::VECTOR) ? SKINNING::VECTOR : SKINNING::PLAIN;
+}
 
 std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones,
                                              const std::vector<uint32_t>& sourceOf)
@@ -87,20 +108,48 @@ std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf,
             skin->blendOf[w] = int32_t(skin->blended.size());
             skin->blended.push_back(w);
         }
-    skin->blends.resize(skin->blended.size());
 
     skin->vertexCount = vertexCount;
     skin->bones = std::move(bones);
+    skin->BuildSpans();
     return skin;
+}
+
+void SKIN_INFO::BuildSpans()
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint32_t w = sourceOf[v], begin = firstInfluence[w], end = firstInfluence[w + 1];
+        if (begin == end) continue;
+        const bool rigid = end - begin == 1 || blendOf[w] >= 0;
+        const SKIN_INFLUENCE own = blendOf[w] < 0
+                                       ? influences[begin]
+                                       : SKIN_INFLUENCE{uint32_t(bones.size() + size_t(blendOf[w])), 1};
+        SKIN_SPAN* last = spans.empty() ? nullptr : &spans.back();
+        if (last && last->first + last->count == v && last->isRigid == rigid &&
+            (!rigid || (last->rigid.bone == own.bone && last->rigid.weight == own.weight)))
+            ++last->count;
+        else
+            spans.push_back({v, 1, rigid, rigid ? own : SKIN_INFLUENCE{}, uint32_t(blendRanges.size())});
+        if (!rigid) blendRanges.insert(blendRanges.end(), {begin, end});
+    }
+    palette.resize(bones.size() + blended.size());
 }
 
 RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* source, void* destination) const
 {
-    if ((!boneTransforms && !bones.empty()) || !source || !destination) return RESULT_FAIL;
+    return UpdateSkinnedMesh(boneTransforms, source, destination, FastestSkinning());
+}
+
+RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* source, void* destination,
+                                    SKINNING way) const
+{
+    if ((!boneTransforms && !bones.empty()) || !source || !destination || !SkinningAvailable(way))
+        return RESULT_FAIL;
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
-    std::memcpy(to, from, size_t(vertexCount) * layout.stride);
 
+    MATRIX* blends = palette.data() + bones.size();
     for (size_t b = 0; b < blended.size(); ++b)
     {
         MATRIX& blend = blends[b] = MATRIX{};
@@ -109,12 +158,28 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
                 for (int c = 0; c < 4; ++c)
                     blend[r][c] += influences[i].weight * boneTransforms[influences[i].bone][r][c];
     }
-    static constexpr INFLUENCE WHOLE{0, 1};
+
+    if (way == SKINNING::VECTOR)
+    {
+        // The blends index past the bones, so with any blend the bones are copied in front of them.
+        const MATRIX* matrices = boneTransforms;
+        if (!blended.empty())
+        {
+            std::copy(boneTransforms, boneTransforms + bones.size(), palette.begin());
+            matrices = palette.data();
+        }
+        SkinSpansVector({reinterpret_cast<const float*>(matrices), from, to, vertexCount, layout.stride,
+                         uint32_t(layout.position), layout.normal, spans.data(), spans.size(),
+                         blendRanges.data(), influences.data()});
+        return RESULT_OK;
+    }
+    std::memcpy(to, from, size_t(vertexCount) * layout.stride);
+    static constexpr SKIN_INFLUENCE WHOLE{0, 1};
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
         const uint32_t w = sourceOf[v];
-        const INFLUENCE *first = influences.data() + firstInfluence[w],
-                        *last = influences.data() + firstInfluence[w + 1];
+        const SKIN_INFLUENCE *first = influences.data() + firstInfluence[w],
+                             *last = influences.data() + firstInfluence[w + 1];
         if (first == last) continue;
         const size_t offset = size_t(v) * layout.stride;
         if (blendOf[w] < 0)
