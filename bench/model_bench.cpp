@@ -1,7 +1,8 @@
 // Skinned units: what a match frame costs per unit drawn. 400 units of one type, each with its own
 // controller on its own set and time, are animated (controller advance and frame posing), skinned on the
-// processor and drawn on the headless device, as the units' Render does it. The unit mesh is the
-// farmer the media generator writes beside the program ("Media/units/1.x"); without it, the fixture
+// processor and drawn on the headless device, as the units' Render does it; goal: 5 µs or less per unit
+// (per_unit). The skinning alone is measured apart for each way the processor can skin. The unit mesh is
+// the farmer the media generator writes beside the program ("Media/units/1.x"); without it, the fixture
 // character stands in.
 #include "mesh/skinned_mesh.h"
 #include "platform/headless/headless_device.h"
@@ -61,4 +62,43 @@ void BM_UnitAnimateSkinDraw(benchmark::State& state)
         double(state.iterations()) * UNITS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnitAnimateSkinDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Skinning alone, one unit's container per iteration, by way: 0 the plain loop, 1 the vector loop.
+void BM_UnitSkinning(benchmark::State& state)
+{
+    const SKINNING way = state.range(0) ? SKINNING::VECTOR : SKINNING::PLAIN;
+    if (!SkinningAvailable(way))
+    {
+        state.SkipWithError("this processor has no AVX2 and FMA");
+        return;
+    }
+    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    const std::string file = UnitMeshFile();
+    SKINNED_MESH mesh;
+    mesh.Load(file, device.get());
+    SKIN_CONTAINER* container = nullptr;
+    for (const char* name : {"FarmerBody", "Wuson"})
+        if (BONE_FRAME* frame = mesh.FindFrame(name))
+            container = static_cast<SKIN_CONTAINER*>(frame->meshContainer);
+    if (!container || !container->skinInfo)
+    {
+        state.SkipWithError(("no skinned container in " + file).c_str());
+        return;
+    }
+    std::unique_ptr<ANIMATION_CONTROLLER> controller = mesh.CloneController();
+    mesh.Animate(MatrixScaling(0.2f, 0.2f, 0.2f), controller.get(), 0.3f);
+    for (size_t i = 0; i < container->boneMatrices.size(); ++i)
+        container->boneMatrices[i] =
+            MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
+    const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
+    void* destination = container->meshData->LockVertexBuffer(LOCK_NONE);
+    for (auto _ : state)
+    {
+        container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination, way);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::filesystem::path(file).filename().string());
+    state.SetItemsProcessed(int64_t(state.iterations()) * container->bindPoseMesh->VertexCount());
+}
+BENCHMARK(BM_UnitSkinning)->Arg(0)->Arg(1);
 } // namespace

@@ -1,5 +1,6 @@
 #include "objects/building.h"
 
+#include "ai/ai_group.h"
 #include "effects/effect.h"
 #include "effects/fire.h"
 #include "objects/unit.h"
@@ -214,6 +215,7 @@ void BUILDING::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     }
     for (auto& fire : fires)
         fire->Extinguish();
+    if (aiGroup) aiGroup->RemoveMember(this);
     // A builder still waiting inside is lost with the building.
     builderInside.reset();
     target.reset();

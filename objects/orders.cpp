@@ -1,5 +1,6 @@
 // The unit's orders: the decision step, walking, getting past units in the way, targets, healing and the
 // farmer's building order.
+#include "ai/ai_group.h"
 #include "effects/effect.h"
 #include "effects/fire.h"
 #include "objects/building.h"
@@ -27,6 +28,7 @@ bool UNIT::Think(bool fromStep)
 {
     if (dead) return false;
     std::vector<MAPOBJECT*> enemies = FindEnemiesInRange(int32_t(sight));
+    if (aiGroup && !enemies.empty()) aiGroup->ReportEnemies(enemies);
     bool result = false;
     switch (state)
     {
@@ -203,6 +205,8 @@ void UNIT::CompleteStep(float dt)
         if (ResolveBlockedStep(next.x, next.y) || Think(true)) return;
         if (size_t(pathIndex) + 1 < path.size())
         {
+            MAP_POINT replanned = path[size_t(pathIndex) + 1];
+            if (!(replanned == next) && ResolveBlockedStep(replanned.x, replanned.y)) return;
             ++pathIndex;
             SetAnimation("Run");
             StepTo(path[size_t(pathIndex)].x, path[size_t(pathIndex)].y);

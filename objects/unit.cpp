@@ -1,8 +1,10 @@
 #include "objects/unit.h"
 
+#include "ai/ai_group.h"
 #include "app/match_settings.h"
 #include "mesh/skinned_mesh.h"
 #include "platform/random.h"
+#include "players/player.h"
 #include "terrain/terrain.h"
 
 #include <cmath>
@@ -129,7 +131,7 @@ void UNIT::AdvanceAnimation()
     if (animController && animAdvance != 0.0f)
     {
         ApplyAnimationSet();
-        animController->AdvanceTime(double(animAdvance));
+        animController->MoveTime(double(animAdvance));
     }
     animAdvance = 0;
 }
@@ -233,6 +235,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, false);
     SetAnimation("Die");
     animAdvance = 0;
+    if (aiGroup) aiGroup->RemoveMember(this);
     if (!terrain) return;
     terrain->fogDirty = 1;
     if (MAP_TILE* standing = terrain->GetTile(tile.x, tile.y); standing && standing->occupant == this)
@@ -242,6 +245,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
 void AwardKill(UNIT& killer, bool victimIsBuilding)
 {
     if (killer.type < 0 || killer.type > 2) return;
+    if (killer.owner) ++killer.owner->kills;
     const GROWTH& grow = (victimIsBuilding ? buildingKillGrowth : unitKillGrowth)[killer.type];
     float g = UnitGrowthFactor();
     killer.attackRange = int32_t(float(killer.attackRange) + grow.attackRange * g);

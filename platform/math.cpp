@@ -60,10 +60,19 @@ MATRIX MatrixIdentity()
 
 MATRIX MatrixMultiply(const MATRIX& a, const MATRIX& b)
 {
+    // Row by row, one of b's rows at a time: the compiler makes each inner loop one vector operation, and
+    // the products are still summed in order, a[i][0]·b[0][j] first. Posing and skinning a unit take some
+    // forty of these.
     MATRIX r;
     for (int i = 0; i < 4; ++i)
+    {
+        float* row = r[i];
         for (int j = 0; j < 4; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+            row[j] = a[i][0] * b[0][j];
+        for (int k = 1; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                row[j] += a[i][k] * b[k][j];
+    }
     return r;
 }
 

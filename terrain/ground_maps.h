@@ -1,7 +1,7 @@
-// The two small whole-map pictures computed once per map: the alpha map (which ground texture shows
-// where: one channel at 255 per pixel) and the light map (the hills' shadows in the fixed sun: 255 sun,
-// 128 shadow, blurred at the edges). Pixel (j, i) of either covers tile point (j / 128 · columns,
-// i / 128 · rows).
+// The two small whole-map pictures computed once per map: the alpha map (how much of each ground
+// texture shows where, blended across the borders between grounds) and the light map (the hills' shadows in
+// the fixed sun: 255 sun, 128 shadow, blurred at the edges). Pixel (j, i) of either covers tile point (j /
+// 128 · columns, i / 128 · rows).
 //
 // Shadows are cast by walking the sun ray over only the height-field cells it crosses, with the same
 // triangles and the same ray tests as the patch meshes, so the bytes equal those of a ray test against
@@ -19,7 +19,8 @@ class TEXTURE;
 constexpr int32_t GROUND_MAP_SIZE = 128; // pixels along each side of both maps
 constexpr uint8_t LIGHT_SUN = 255, LIGHT_SHADOW = 128;
 
-// B, G, R, A bytes per pixel, rows of GROUND_MAP_SIZE pixels: byte t is 255 where the tile has ground type t.
+// B, G, R, A bytes per pixel, rows of GROUND_MAP_SIZE pixels: byte t is the weight (0 … 255, the three
+// adding up to 255) of ground type t around the pixel's map point; 255 away from the borders.
 std::vector<uint8_t> ComputeAlphaMap(const TERRAIN& terrain);
 
 // Decides which light-map pixels lie in the shadow of the terrain.

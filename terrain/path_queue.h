@@ -107,8 +107,9 @@ class PATH_QUEUE
         Unlink(tile);
         Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
     }
-    // Removes the tile with the lowest key from the list; it is closed from then on. Inline, as Offer is:
-    // the search calls it for every tile it expands.
+    // Removes the tile with the lowest key from the list; it is closed from then on. Forced inline, as
+    // Offer is: the search calls it for every tile it expands, and at -O2 the compiler left both out of
+    // line, a call per neighbour.
     [[gnu::always_inline]] int32_t PopMin()
     {
         for (;;)

@@ -97,6 +97,15 @@ void TERRAIN::Generate(int32_t patchesPerSide)
 
 void TERRAIN::GenerateWithMask(const HEIGHTMAP& mask, int32_t patchesPerSide)
 {
+    GenerateGround(mask);
+    BuildPatches(patchesPerSide);
+    BuildAlphaMap();
+    BuildLightMap();
+    RenderLandscape();
+}
+
+void TERRAIN::GenerateGround(const HEIGHTMAP& mask)
+{
     Clear();
     heightmap = std::make_unique<HEIGHTMAP>(columns, rows, 20.0f);
     HEIGHTMAP detail(columns, rows, 2.0f);
@@ -122,12 +131,7 @@ void TERRAIN::GenerateWithMask(const HEIGHTMAP& mask, int32_t patchesPerSide)
         }
     }
     vegetation.Free();
-
     BuildTiles();
-    BuildPatches(patchesPerSide);
-    BuildAlphaMap();
-    BuildLightMap();
-    RenderLandscape();
 }
 
 void TERRAIN::AddTerrainObject(int32_t meshIndex, int32_t x, int32_t y)

@@ -69,6 +69,9 @@ class TERRAIN
     void Generate(int32_t patchesPerSide);
     // Generate with the mask picture already loaded (all 0 gives a flat plain).
     void GenerateWithMask(const HEIGHTMAP& mask, int32_t patchesPerSide);
+    // Its first part: the heights, the trees and rocks and the tile grid, all the random draws of a map
+    // and nothing that is drawn. The tile grid must already be allocated (Init).
+    void GenerateGround(const HEIGHTMAP& mask);
     // Drops the patches, the heightmap and the objects (the tiles, fog grids and textures stay).
     void Clear();
     // One loading-screen frame: the text over a bar filled to fraction. Texts are Shift-JIS.
@@ -146,12 +149,12 @@ class TERRAIN
     std::vector<std::unique_ptr<TERRAIN_PATCH>> patches;  // row-major by patch row and column
     std::vector<std::unique_ptr<TEXTURE>> groundTextures; // grass, stone, snow; null where missing
     std::vector<TERRAIN_OBJECT> terrainObjects;           // in creation order
-    std::unique_ptr<TEXTURE> alphaMap;                    // 128 × 128 A8R8G8B8: one-hot ground type weights
-    std::vector<uint8_t> alphaBytes; // the alpha map as computed: B, G, R, A per pixel, rows of 128
-    std::vector<uint8_t> lightBytes; // the light map as computed: rows of 128
-    SHADER terrainPS, terrainVS;     // "Media/shaders/ter.ps", "Media/shaders/ter.vs"
-    SHADER objectPS, objectVS;       // "Media/shaders/ob.ps", "Media/shaders/ob.vs"
-    VECTOR3 sunDirection;            // unit vector toward the sun
+    std::unique_ptr<TEXTURE> alphaMap; // 128 × 128 A8R8G8B8: ground type weights, blended at borders
+    std::vector<uint8_t> alphaBytes;   // the alpha map as computed: B, G, R, A per pixel, rows of 128
+    std::vector<uint8_t> lightBytes;   // the light map as computed: rows of 128
+    SHADER terrainPS, terrainVS;       // "Media/shaders/ter.ps", "Media/shaders/ter.vs"
+    SHADER objectPS, objectVS;         // "Media/shaders/ob.ps", "Media/shaders/ob.vs"
+    VECTOR3 sunDirection;              // unit vector toward the sun
     CONSTANT_HANDLE terrainMatW = nullptr, terrainMatVP = nullptr, terrainDirToSun = nullptr; // of terrainVS
     CONSTANT_HANDLE objectMatW = nullptr, objectMatVP = nullptr, objectDirToSun = nullptr;    // of objectVS
     CONSTANT_HANDLE objectMapSize = nullptr; // of objectVS: places an object in the whole-map textures

@@ -1,6 +1,11 @@
 #include "platform/cpu_device/cpu_resources.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool ResolveTextureDescription(uint32_t width, uint32_t height, uint32_t& levels, USAGE usage, FORMAT format)
 {
@@ -80,4 +85,37 @@ std::vector<float> CPU_SHADER::GetFloats(const SHADER_CONSTANT& constant) const
     size_t first = std::min(size_t(constant.registerIndex) * 4, registers.size());
     size_t n = std::min<size_t>(constant.floatCount, registers.size() - first);
     return {registers.begin() + std::ptrdiff_t(first), registers.begin() + std::ptrdiff_t(first + n)};
+}
+
+void IndexRange(const uint8_t* bytes, uint64_t count, uint16_t& lowest, uint16_t& highest)
+{
+    lowest = 0xFFFF;
+    highest = 0;
+    uint64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8)
+    {
+        // The signed comparisons are made unsigned by flipping the top bit going in and coming out.
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16(int16_t(0x8000));
+        for (; i + 8 <= count; i += 8)
+        {
+            __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * 2)), flip);
+            low = _mm_min_epi16(low, v);
+            high = _mm_max_epi16(high, v);
+        }
+        alignas(16) uint16_t lows[8], highs[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(low, flip));
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(high, flip));
+        lowest = *std::min_element(lows, lows + 8);
+        highest = *std::max_element(highs, highs + 8);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, bytes + i * 2, 2);
+        highest = std::max(highest, index);
+        lowest = std::min(lowest, index);
+    }
 }

@@ -63,6 +63,11 @@ class CPU_TEXTURE : public TEXTURE
     std::vector<bool> locked;                 // per level: a lock is open
 };
 
+// The lowest and highest of count 16-bit indices at bytes (0xFFFF and 0 for none). Every indexed draw
+// checks its indices, a unit's thousands of them each frame, so eight are compared at a time where the
+// processor can.
+void IndexRange(const uint8_t* bytes, uint64_t count, uint16_t& lowest, uint16_t& highest);
+
 // Shared by vertex and index buffers: the two interfaces differ only in what the bytes mean.
 template <class INTERFACE> class CPU_BUFFER : public INTERFACE
 {
@@ -77,6 +82,7 @@ template <class INTERFACE> class CPU_BUFFER : public INTERFACE
         if (size == 0) size = uint32_t(data.size()) - offset;
         if (size > data.size() - offset) return nullptr;
         isLocked = true;
+        if (!(lockFlags & LOCK_READONLY)) rangeStale = true;
         lockOffset = offset;
         lockSize = size;
         lockFlags_ = lockFlags;
@@ -86,10 +92,20 @@ template <class INTERFACE> class CPU_BUFFER : public INTERFACE
     {
         if (!isLocked) return;
         isLocked = false;
+        if (!(lockFlags_ & LOCK_READONLY)) rangeStale = true;
         RangeUnlocked(lockOffset, lockSize, lockFlags_);
     }
 
     const std::vector<uint8_t>& Bytes() const { return data; }
+    // IndexRange of the whole buffer read as 16-bit indices, found again only after a lock that may have
+    // written it: the indices of a draw lie within it, so a draw it fits needs no scan of its own.
+    void WholeIndexRange(uint16_t& lowest, uint16_t& highest) const
+    {
+        if (rangeStale) IndexRange(data.data(), data.size() / 2, rangeLowest, rangeHighest);
+        rangeStale = isLocked && !(lockFlags_ & LOCK_READONLY); // an open writing lock may still change it
+        lowest = rangeLowest;
+        highest = rangeHighest;
+    }
 
   protected:
     // Called when a lock ends, with the range that may have changed.
@@ -105,7 +121,10 @@ template <class INTERFACE> class CPU_BUFFER : public INTERFACE
     bool isLocked = false;
     uint32_t lockOffset = 0; // range of the open lock
     uint32_t lockSize = 0;
-    uint32_t lockFlags_ = 0; // flags of the open lock
+    uint32_t lockFlags_ = 0;          // flags of the open lock
+    mutable bool rangeStale = true;   // WholeIndexRange must scan the bytes again
+    mutable uint16_t rangeLowest = 0; // WholeIndexRange as last found
+    mutable uint16_t rangeHighest = 0;
 };
 
 using CPU_VERTEX_BUFFER = CPU_BUFFER<VERTEX_BUFFER>;

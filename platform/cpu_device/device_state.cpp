@@ -252,17 +252,17 @@ bool STATE_DEVICE::CheckIndexedDraw(PRIMITIVE type, int32_t baseVertex, uint32_t
     uint64_t count = PrimitiveVertexCount(type, primitiveCount);
     if ((uint64_t(startIndex) + count) * 2 > indexBuffer->Size()) return false;
     if (count == 0) return true;
-    const uint8_t* bytes = indexBuffer->Bytes().data() + size_t(startIndex) * 2;
-    uint16_t highest = 0, lowest = 0xFFFF;
-    for (uint64_t i = 0; i < count; ++i)
+    auto fit = [&](uint16_t lowest, uint16_t highest)
     {
-        uint16_t index;
-        std::memcpy(&index, bytes + i * 2, 2);
-        highest = std::max(highest, index);
-        lowest = std::min(lowest, index);
-    }
-    int64_t first = int64_t(baseVertex) + lowest, last = int64_t(baseVertex) + highest;
-    if (first < 0) return false;
-    int64_t end = int64_t(s.offset) + last * s.stride + FvfStride(state.fvf);
-    return end <= int64_t(s.buffer->Size());
+        int64_t first = int64_t(baseVertex) + lowest, last = int64_t(baseVertex) + highest;
+        return first >= 0 &&
+               int64_t(s.offset) + last * s.stride + FvfStride(state.fvf) <= int64_t(s.buffer->Size());
+    };
+    // Most draws' indices lie within what the whole buffer holds; only when that is not enough are the
+    // draw's own indices scanned.
+    uint16_t lowest, highest;
+    indexBuffer->WholeIndexRange(lowest, highest);
+    if (fit(lowest, highest)) return true;
+    IndexRange(indexBuffer->Bytes().data() + size_t(startIndex) * 2, count, lowest, highest);
+    return fit(lowest, highest);
 }

@@ -141,7 +141,14 @@ void SDL_INPUT::ShowSystemCursor(bool show)
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-SDL_INPUT::SDL_INPUT() : videoReady(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+SDL_INPUT::SDL_INPUT() : videoReady(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+{
+    // SDL drops a button press it takes within a few milliseconds of the focus coming in, as the click that
+    // raised the window. That guess is wrong here: a button reads as held for as long as it is held, also
+    // when its press is what brought the window back, and a press that merely lands in the same frame as
+    // the focus (a busy machine, or a script that focuses the window and clicks) would be lost outright.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
 
 SDL_INPUT::~SDL_INPUT()
 {

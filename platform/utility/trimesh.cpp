@@ -26,11 +26,34 @@ std::unique_ptr<TRIMESH> TRIMESH::Create(uint32_t faceCount, uint32_t vertexCoun
 
 void* TRIMESH::LockVertexBuffer(uint32_t lockFlags)
 {
+    if (deviceWrite) return deviceWrite;
+    if ((lockFlags & LOCK_DISCARD) && !(lockFlags & LOCK_READONLY) && Upload())
+        if ((deviceWrite = deviceVertices->Lock(0, 0, LOCK_DISCARD)))
+        {
+            deviceNewer = boundsDirty = true;
+            return deviceWrite;
+        }
+    CatchUpWithDevice();
     if (!(lockFlags & LOCK_READONLY)) verticesChanged = boundsDirty = true;
     return vertices.data();
 }
 
-void TRIMESH::UnlockVertexBuffer() {}
+void TRIMESH::UnlockVertexBuffer()
+{
+    if (!deviceWrite) return;
+    deviceWrite = nullptr;
+    deviceVertices->Unlock();
+}
+
+void TRIMESH::CatchUpWithDevice() const
+{
+    if (!deviceNewer || deviceWrite) return;
+    const void* bytes = deviceVertices->Lock(0, 0, LOCK_READONLY);
+    if (!bytes) return;
+    std::memcpy(vertices.data(), bytes, vertices.size());
+    deviceVertices->Unlock();
+    deviceNewer = false;
+}
 
 uint16_t* TRIMESH::LockIndexBuffer(uint32_t lockFlags)
 {
@@ -50,6 +73,7 @@ void TRIMESH::UnlockAttributeBuffer() {}
 
 VECTOR3 TRIMESH::Position(uint32_t vertex) const
 {
+    CatchUpWithDevice();
     VECTOR3 p;
     std::memcpy(&p.x, vertices.data() + size_t(vertex) * layout.stride + layout.position, 12);
     return p;
@@ -137,6 +161,7 @@ std::unique_ptr<TRIMESH> TRIMESH::CloneMeshFvf(uint32_t cloneOptions, uint32_t c
 {
     std::unique_ptr<TRIMESH> clone = Create(faceCount, vertexCount, cloneOptions, cloneFvf, cloneDevice);
     if (!clone) return nullptr;
+    CatchUpWithDevice();
     clone->indices = indices;
     clone->attributes = attributes;
     clone->attributeTable = attributeTable;

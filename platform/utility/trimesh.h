@@ -5,7 +5,10 @@
 //
 // The mesh keeps its vertices, 16-bit indices and attributes in memory and hands the device a copy only
 // when it is drawn after a change. Locks therefore cost nothing, ray tests never read back from the
-// graphics card, and on the headless device every operation but drawing behaves exactly the same.
+// graphics card, and on the headless device every operation but drawing behaves exactly the same. A
+// vertex lock with LOCK_DISCARD, the promise to rewrite the vertices, writes the device's copy in place
+// instead (a skinned unit rewrites its vertices before every draw: so they are never copied); the memory
+// copy catches up from it only when something reads the vertices.
 #pragma once
 
 #include "platform/device.h"
@@ -69,7 +72,9 @@ class TRIMESH
     DEVICE* Device() const { return device; }
 
     // Locks return the whole buffer; a lock without LOCK_READONLY marks it changed, so that the next
-    // draw hands the new contents to the device.
+    // draw hands the new contents to the device. With LOCK_DISCARD (and a device) the buffer returned is
+    // the device's, holding the vertices as they were; until the unlock every lock returns it, and ray
+    // tests and clones see the vertices as they were before the lock.
     void* LockVertexBuffer(uint32_t lockFlags);
     void UnlockVertexBuffer();
     uint16_t* LockIndexBuffer(uint32_t lockFlags); // three indices per face
@@ -88,7 +93,8 @@ class TRIMESH
     // COMPACT, ATTRSORT and VERTEXCACHE in any combination. The result is the same mesh: every face
     // keeps its corners and its attribute id. Only COMPACT renumbers vertices (the kept ones in their old
     // order), so vertex numbers that skin weights refer to survive an attribute sort. Fails, changing
-    // nothing, for unknown flags or a face with an index past the vertices.
+    // nothing, for unknown flags, a face with an index past the vertices, or while a LOCK_DISCARD vertex
+    // lock is open.
     RESULT OptimizeInplace(uint32_t flags);
 
     // A copy in another vertex format: attributes both formats have are copied, new ones start at zero.
@@ -107,6 +113,7 @@ class TRIMESH
     void RebuildRuns();
     void RefreshBounds() const;
     bool Upload();
+    void CatchUpWithDevice() const;
 
     // One run of consecutive faces that share an attribute id, with the vertices its indices reach.
     struct FACE_RUN
@@ -125,9 +132,9 @@ class TRIMESH
     VERTEX_LAYOUT layout;
     DEVICE* device = nullptr; // not owned; null for a mesh that is never drawn
 
-    std::vector<uint8_t> vertices;    // vertexCount × stride bytes
-    std::vector<uint16_t> indices;    // 3 × faceCount
-    std::vector<uint32_t> attributes; // faceCount attribute ids
+    mutable std::vector<uint8_t> vertices; // vertexCount × stride bytes; behind the device's when deviceNewer
+    std::vector<uint16_t> indices;         // 3 × faceCount
+    std::vector<uint32_t> attributes;      // faceCount attribute ids
     std::vector<ATTRIBUTE_RANGE> attributeTable;
 
     std::vector<FACE_RUN> runs; // rebuilt when indices or attributes change
@@ -138,6 +145,8 @@ class TRIMESH
 
     std::unique_ptr<VERTEX_BUFFER> deviceVertices; // the device's copy, created at the first draw
     std::unique_ptr<INDEX_BUFFER> deviceIndices;
-    bool verticesChanged = true; // the device copy is out of date
+    bool verticesChanged = true;      // the device copy is out of date
+    mutable bool deviceNewer = false; // the device copy was written in place since vertices last caught up
+    void* deviceWrite = nullptr;      // the device copy's bytes while a LOCK_DISCARD lock is open
     bool indicesChanged = true;
 };

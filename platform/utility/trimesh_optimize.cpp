@@ -7,6 +7,8 @@
 RESULT TRIMESH::OptimizeInplace(uint32_t flags)
 {
     if (flags & ~(MESHOPT_COMPACT | MESHOPT_ATTRSORT | MESHOPT_VERTEXCACHE)) return RESULT_FAIL;
+    // Compaction would replace the device's copy that the open lock is writing.
+    if (deviceWrite) return RESULT_FAIL;
     // A face that points past the vertices cannot be renumbered; leave such a mesh as it is.
     if (std::any_of(indices.begin(), indices.end(), [this](uint16_t i) { return i >= vertexCount; }))
         return RESULT_FAIL;
@@ -31,6 +33,7 @@ RESULT TRIMESH::OptimizeInplace(uint32_t flags)
 
     if (flags & MESHOPT_COMPACT)
     {
+        CatchUpWithDevice();
         std::vector<uint32_t> newIndex(vertexCount, 0);
         for (uint16_t i : indices)
             newIndex[i] = 1;

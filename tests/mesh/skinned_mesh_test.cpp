@@ -312,3 +312,79 @@ TEST_F(SkinnedMeshTest, ShippedUnitMeshesCarryTheSetsAndFramesUnitsUse)
     magician.Load(VARDEK_MEDIA "/units/3.x", &device);
     EXPECT_NE(magician.FindFrame("Staff"), nullptr);
 }
+
+// The vector skinning loop gives the vertices the plain loop gives, on the shipped units and on a
+// character whose vertices blend several bones, in every animation at several times, under a world
+// matrix as a unit's.
+TEST_F(SkinnedMeshTest, VectorSkinningMatchesThePlainLoopOnRealMeshes)
+{
+    const std::string files[] = {VARDEK_MEDIA "/units/1.x", VARDEK_MEDIA "/units/2.x",
+                                 VARDEK_MEDIA "/units/3.x", VARDEK_FIXTURES "/x/Testwuson.X"};
+    const MATRIX world = MatrixMultiply(MatrixScaling(0.2f, 0.2f, 0.2f),
+                                        MatrixMultiply(MatrixRotationY(2.1f), MatrixTranslation(75, 3, -40)));
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file);
+        SKINNED_MESH mesh;
+        mesh.Load(file, &device);
+        ASSERT_NE(mesh.rootFrame, nullptr);
+        std::vector<SKIN_CONTAINER*> skinned;
+        std::vector<BONE_FRAME*> frames = {mesh.rootFrame};
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            for (FRAME* f : {frames[i]->frameSibling, frames[i]->frameFirstChild})
+                if (f) frames.push_back(static_cast<BONE_FRAME*>(f));
+            auto* container = static_cast<SKIN_CONTAINER*>(frames[i]->meshContainer);
+            if (container && container->skinInfo) skinned.push_back(container);
+        }
+        ASSERT_FALSE(skinned.empty());
+        std::unique_ptr<ANIMATION_CONTROLLER> controller = mesh.CloneController();
+        ASSERT_NE(controller, nullptr);
+        for (uint32_t set = 0; set < controller->GetNumAnimationSets(); ++set)
+            for (double time : {0.0, 0.37, 1.1})
+            {
+                controller->SetTrackAnimationSet(0, controller->GetAnimationSet(set));
+                controller->SetTrackPosition(0, time);
+                mesh.Animate(world, controller.get(), 0.0f);
+                for (SKIN_CONTAINER* container : skinned)
+                {
+                    for (size_t i = 0; i < container->boneMatrices.size(); ++i)
+                        container->boneMatrices[i] =
+                            MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
+                    const TRIMESH& bindPose = *container->bindPoseMesh;
+                    const auto* source =
+                        static_cast<const uint8_t*>(container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY));
+                    const size_t bytes = size_t(bindPose.VertexCount()) * bindPose.BytesPerVertex();
+                    std::vector<uint8_t> plain(bytes), vector(bytes);
+                    const SKIN_INFO& skin = *container->skinInfo;
+                    ASSERT_EQ(skin.UpdateSkinnedMesh(container->boneMatrices.data(), source, plain.data(),
+                                                     SKINNING::PLAIN),
+                              RESULT_OK);
+                    RESULT vectorResult = skin.UpdateSkinnedMesh(container->boneMatrices.data(), source,
+                                                                 vector.data(), SKINNING::VECTOR);
+                    if (!SkinningAvailable(SKINNING::VECTOR))
+                    {
+                        EXPECT_EQ(vectorResult, RESULT_FAIL);
+                        return;
+                    }
+                    ASSERT_EQ(vectorResult, RESULT_OK);
+                    int mismatches = 0;
+                    for (size_t offset = 0; offset < bytes && mismatches < 5; offset += 4)
+                    {
+                        float p, v;
+                        std::memcpy(&p, plain.data() + offset, 4);
+                        std::memcpy(&v, vector.data() + offset, 4);
+                        // World coordinates reach 100: a few units in the last place of that.
+                        if (std::fabs(p - v) > 2e-5f * (1 + std::fabs(p)))
+                        {
+                            ++mismatches;
+                            ADD_FAILURE()
+                                << "set " << set << " at " << time << ": vertex "
+                                << offset / bindPose.BytesPerVertex() << " float "
+                                << offset % bindPose.BytesPerVertex() / 4 << ": " << v << " for " << p;
+                        }
+                    }
+                }
+            }
+    }
+}

@@ -6,6 +6,7 @@
 #include "mesh/skinned_mesh.h"
 #include "platform/headless/headless_device.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -36,22 +37,16 @@ class Scenario : public FLAT_MAP
         ReleaseUnitMeshes();
     }
 
-    // One frame: the effect list on real time, then each side on game time, then every unit of a
-    // thinking side gets its decision turn each half second of game time.
+    // One frame: the effect list on real time, then each side on game time, which gives its objects
+    // their decision turns; a side left out of thinking never reaches its next turn.
     void Frame()
     {
         constexpr float elapsed = 0.025f;
         UpdateEffects(effectList, elapsed);
-        red.Update(2 * elapsed);
-        blue.Update(2 * elapsed);
-        turnClock += 2 * elapsed;
-        if (turnClock < 0.5f) return;
-        turnClock -= 0.5f;
-        for (PLAYER* side : thinking)
+        for (PLAYER* side : {&red, &blue})
         {
-            std::vector<std::shared_ptr<MAPOBJECT>> turn = side->objects;
-            for (const auto& object : turn)
-                if (!object->isBuilding) static_cast<UNIT&>(*object).Think(false);
+            if (std::find(thinking.begin(), thinking.end(), side) == thinking.end()) side->thinkTimer = 1e9f;
+            side->Update(2 * elapsed);
         }
     }
     // Frames until done holds or seconds of game time have passed; whether done held.
@@ -93,7 +88,6 @@ class Scenario : public FLAT_MAP
     }
 
     std::vector<PLAYER*> thinking{&red, &blue};
-    float turnClock = 0;
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(AlphaMap, EveryPixelHasExactlyOneChannelOfItsTilesGround)
+TEST(AlphaMap, WeighsTheGroundsAroundEachPixelAndBlendsOnlyAtBorders)
 {
     TERRAIN plain;
     MakePlain(plain, 150, 150);
@@ -17,14 +17,28 @@ TEST(AlphaMap, EveryPixelHasExactlyOneChannelOfItsTilesGround)
     TERRAIN hills;
     GenerateTestMap(hills, 21, 150, 150, 15);
     std::vector<uint8_t> bytes = ComputeAlphaMap(hills);
+    int blended = 0;
     for (int32_t i = 0; i < 128; ++i)
         for (int32_t j = 0; j < 128; ++j)
         {
             const uint8_t* pixel = &bytes[(i * 128 + j) * 4];
-            int32_t ground = hills.GetTile(j * 150 / 128, i * 150 / 128)->groundType;
-            for (int32_t t = 0; t < 4; ++t)
-                EXPECT_EQ(pixel[t], t == ground ? 255 : 0);
+            ASSERT_EQ(pixel[0] + pixel[1] + pixel[2], 255) << j << ", " << i;
+            ASSERT_EQ(pixel[3], 0);
+            // the grounds of the tiles within two of the pixel's map point
+            bool near[3] = {};
+            const int32_t x = j * 150 / 128, y = i * 150 / 128;
+            for (int32_t dy = -2; dy <= 2; ++dy)
+                for (int32_t dx = -2; dx <= 2; ++dx)
+                    if (const MAP_TILE* tile = hills.GetTile(x + dx, y + dy)) near[tile->groundType] = true;
+            for (int32_t t = 0; t < 3; ++t)
+            {
+                if (!near[t]) EXPECT_EQ(pixel[t], 0) << j << ", " << i << ": ground " << t << " from nowhere";
+                if (near[t] && !near[(t + 1) % 3] && !near[(t + 2) % 3])
+                    EXPECT_EQ(pixel[t], 255) << j << ", " << i;
+            }
+            blended += pixel[0] != 255 && pixel[1] != 255 && pixel[2] != 255;
         }
+    EXPECT_GT(blended, 100); // the borders fade instead of stepping from one ground to the next
 }
 
 TEST(BlurLightMap, SpreadsAnIsolatedShadowToItsFourNeighboursAndKeepsTheBorder)

@@ -297,6 +297,13 @@ int main(int argc, char** argv)
                              "session or under xvfb-run)\n");
         return 1;
     }
+    // The samplers as the game sets them at start-up, so the picture is the one its minimap shows.
+    for (uint32_t stage = 0; stage < STAGE_COUNT; ++stage)
+    {
+        gl->SetSamplerState(stage, SAMPLER_STATE::MAGFILTER, FILTER_LINEAR);
+        gl->SetSamplerState(stage, SAMPLER_STATE::MINFILTER, FILTER_LINEAR);
+        gl->SetSamplerState(stage, SAMPLER_STATE::MIPFILTER, FILTER_POINT);
+    }
     TERRAIN_MESHES meshes(*gl);
     TERRAIN onScreen;
     BuildMatchMap(onScreen, *gl, options.seed);

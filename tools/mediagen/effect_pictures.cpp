@@ -33,7 +33,7 @@ PICTURE SelectionRing()
             float ring = std::exp(-std::pow((r - 0.86f) / 0.035f, 2));
             float glow = 0.35f * std::exp(-std::pow((r - 0.86f) / 0.1f, 2));
             // four notches inward make the turning visible
-            float notch = std::pow(std::max(0.0f, std::cos(2 * a)), 40.0f) * SmoothStep(0.62f, 0.7f, r) *
+            float notch = std::pow(std::max(0.0f, std::cos(4 * a)), 40.0f) * SmoothStep(0.62f, 0.7f, r) *
                           (1 - SmoothStep(0.8f, 0.84f, r));
             float dash = 0.5f + 0.5f * SmoothStep(-0.2f, 0.2f, std::sin(a * 12));
             out.At(x, y) =
@@ -126,14 +126,22 @@ PICTURE Fireball()
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {
+            // round all the way: the game crosses four of these quads, so anything that points (rays,
+            // corners) adds up to a star; a white-hot core inside a billowing orange body whose rim is
+            // torn by the noise reads as a ball of fire from every side
             float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f - n / 2.0f;
-            float r = std::hypot(dx, dy) / (n / 2.0f), a = std::atan2(dy, dx);
-            float rays = std::pow(std::fabs(std::cos(a * 4)), 16.0f) * std::exp(-r * 3) * 0.6f;
-            float heat = std::exp(-r * r / 0.08f) + 0.5f * std::exp(-r * r / 0.3f) + rays;
-            heat *= 0.85f + 0.3f * ValueNoise(x / 7.0f, y / 7.0f, 85);
-            RGBA c = Mix(Rgb(0xC02A08), Rgb(0xFF9A20), SmoothStep(0.1f, 0.5f, heat));
-            c = Mix(c, Rgb(0xFFF6D8), SmoothStep(0.6f, 1.1f, heat));
-            c.a = Clamp01(heat) * (1 - SmoothStep(0.9f, 1.0f, r));
+            float r = std::hypot(dx, dy) / (n / 2.0f);
+            float billow = Fractal(x / 18.0f, y / 18.0f, 85, 4);
+            float lick = Fractal(x / 7.0f, y / 7.0f, 92, 3);
+            float rim = 0.66f + 0.34f * (billow - 0.5f) + 0.14f * (lick - 0.5f);
+            float body = 1 - SmoothStep(0.1f, rim, r);
+            float core = std::exp(-r * r / 0.03f);
+            float swirl = 0.35f + 0.65f * SmoothStep(0.2f, 0.8f, 0.6f * billow + 0.4f * lick);
+            float heat = 0.7f * core + body * swirl * 1.3f;
+            RGBA c = Mix(Rgb(0xA82004), Rgb(0xFF7A14), SmoothStep(0.1f, 0.55f, heat));
+            c = Mix(c, Rgb(0xFFD050), SmoothStep(0.55f, 0.9f, heat));
+            c = Mix(c, Rgb(0xFFF6E0), SmoothStep(0.95f, 1.3f, heat));
+            c.a = Clamp01(heat) * (1 - SmoothStep(0.8f, 0.95f, r));
             out.At(x, y) = c;
         }
     return out;

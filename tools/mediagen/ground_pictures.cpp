@@ -108,33 +108,36 @@ PICTURE Snow()
     return out;
 }
 
-// The mask in tile coordinates of the 150 × 150 map: black flats around the four start tiles, white
-// ridges between the bases with dark passes through them, a snowy massif in the middle and along the rim,
-// grey rolling hills elsewhere.
+// The mask in tile coordinates of the 150 × 150 map. White everywhere lets the noise raise its hills and
+// rock wherever it will; black discs keep the four bases flat; and a ring of black roads joins the bases
+// along the rim, each bowed outward, so the bases always reach each other while the straight ways
+// between them (and the diagonals through the middle) still cross whatever hills the noise raised. The
+// roads' edges are sharp: where they cut through high ground they leave cliffs, not ramps.
 float Mask(float x, float y)
 {
-    const float starts[4][2] = {{30, 30}, {120, 30}, {30, 120}, {120, 120}};
-    float hills = 0.65f + 0.4f * (Fractal(x / 22, y / 22, 51, 3) - 0.5f);
-    float ridgeX = std::exp(-std::pow((x - 75) / 14.0f, 2));
-    float ridgeY = std::exp(-std::pow((y - 75) / 14.0f, 2));
-    float centre = std::exp(-(std::pow(x - 75, 2) + std::pow(y - 75, 2)) / (2 * 20.0f * 20.0f));
-    float rimDistance = std::min(std::min(x, y), std::min(149 - x, 149 - y));
-    float rim = 1 - SmoothStep(0, 14, rimDistance);
-    float m = std::max({hills, 0.4f + 0.7f * std::max(ridgeX, ridgeY), centre * 1.2f, 0.6f + 0.5f * rim});
-    // passes where the ridges cross the straight ways between neighbouring bases
-    const float passes[4][2] = {{75, 30}, {75, 120}, {30, 75}, {120, 75}};
-    for (const auto& p : passes)
+    const float starts[4][2] = {{30, 30}, {120, 30}, {120, 120}, {30, 120}}; // round the ring
+    constexpr float bow = 30, halfWidth = 3, edge = 1;
+    float m = 1;
+    for (int k = 0; k < 4; ++k)
     {
-        float along = (p[0] == 75) ? std::fabs(y - p[1]) : std::fabs(x - p[0]);
-        float across = (p[0] == 75) ? std::fabs(x - p[0]) : std::fabs(y - p[1]);
-        float pass = (1 - SmoothStep(5, 11, along)) * (1 - SmoothStep(18, 28, across));
-        m = m * (1 - pass) + 0.08f * pass;
+        const float* a = starts[k];
+        const float* b = starts[(k + 1) % 4];
+        // the control point lies beyond the middle of the side, toward the rim
+        float mx = (a[0] + b[0]) / 2, my = (a[1] + b[1]) / 2;
+        float cx = mx + (mx == 75 ? 0 : (mx < 75 ? -bow : bow)),
+              cy = my + (my == 75 ? 0 : (my < 75 ? -bow : bow));
+        float nearest = 1e9f;
+        for (int i = 0; i <= 120; ++i)
+        {
+            float t = i / 120.0f, u = 1 - t;
+            float px = u * u * a[0] + 2 * u * t * cx + t * t * b[0];
+            float py = u * u * a[1] + 2 * u * t * cy + t * t * b[1];
+            nearest = std::min(nearest, std::hypot(x - px, y - py));
+        }
+        m *= SmoothStep(halfWidth, halfWidth + edge, nearest);
     }
     for (const auto& s : starts)
-    {
-        float d = std::hypot(x - s[0], y - s[1]);
-        m *= SmoothStep(17, 27, d);
-    }
+        m *= SmoothStep(16, 21, std::hypot(x - s[0], y - s[1]));
     return Clamp01(m);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -109,7 +110,7 @@ void Desaturate(PICTURE& img, int x0, int y0, int w, int h, float darken)
         }
 }
 
-void Button(PICTURE& img, TEXT_FACE& face, int icon, VARIANT variant, int x0, int y0)
+void Button(PICTURE& img, const TEXT_FACE& labelFace, int icon, VARIANT variant, int x0, int y0)
 {
     const char* labels[] = {"農夫", "兵士", "魔術師", "城館", "兵舎", "魔塔"};
     PICTURE b(55, 70, {0, 0, 0, 0});
@@ -127,14 +128,20 @@ void Button(PICTURE& img, TEXT_FACE& face, int icon, VARIANT variant, int x0, in
         for (int r = 20; r > 0; r -= 2)
             b.Disc(27.5f, 27, float(r), Rgb(0xFFE2A0, 0.05f), 2);
     Symbol(b, icon, 27.5f, 27);
-    PICTURE text = StyleText(face.Render(labels[icon], 12, 0.3f), Rgb(0xFFF6DE), Rgb(0xF0D49A), Rgb(0x120A04),
-                             1.2f, 0.8f);
-    b.Draw(text, (55 - text.width) / 2, 67 - text.height);
     if (variant == DISABLED) Desaturate(b, 0, 0, 55, 70, 0.55f);
+    // the label goes on last, so a disabled button keeps a legible, merely greyed, caption; a hard
+    // outline and no soft shadow keep the small strokes apart
+    bool off = variant == DISABLED;
+    // three characters at the two-character size would fill the button from rim to rim
+    const int size = std::string(labels[icon]).size() > 6 ? 11 : 12;
+    PICTURE text =
+        StyleText(labelFace.Render(labels[icon], size, 0, 1, true), off ? Rgb(0xC4C4C8) : Rgb(0xFFF6DE),
+                  off ? Rgb(0xA0A0A6) : Rgb(0xF0D49A), Rgb(0x0C0804), 1.0f, 0);
+    b.Draw(text, (55 - text.width) / 2, 66 - text.height);
     img.Draw(b, x0, y0);
 }
 
-void Panel(PICTURE& img, TEXT_FACE& face, int x0, int y0)
+void Panel(PICTURE& img, const TEXT_FACE& labelFace, int x0, int y0)
 {
     constexpr int w = 150, h = 170;
     const int openings[3][4] = {{15, 10, 70, 80}, {80, 10, 135, 80}, {15, 90, 70, 160}};
@@ -163,16 +170,17 @@ void Panel(PICTURE& img, TEXT_FACE& face, int x0, int y0)
             for (int x = o[0]; x < o[2]; ++x)
                 p.At(x, y) = {0, 0, 0, 0};
     }
-    // crest in the free corner
-    float cx = 107.5f, cy = 125;
-    p.Polygon({cx - 20, cy - 24, cx + 20, cy - 24, cx + 20, cy, cx, cy + 26, cx - 20, cy}, bronzeDark);
-    p.Polygon({cx - 17, cy - 21, cx + 17, cy - 21, cx + 17, cy - 1, cx, cy + 22, cx - 17, cy - 1},
+    // crest in the free corner, the name on a line of its own below it, clear of the border
+    float cx = 107.5f, cy = 114;
+    p.Polygon({cx - 17, cy - 20, cx + 17, cy - 20, cx + 17, cy, cx, cy + 22, cx - 17, cy}, bronzeDark);
+    p.Polygon({cx - 14.5f, cy - 17.5f, cx + 14.5f, cy - 17.5f, cx + 14.5f, cy - 1, cx, cy + 18.5f, cx - 14.5f,
+               cy - 1},
               Rgb(0x6E1E18));
-    p.Line(cx - 12, cy - 15, cx + 12, cy + 10, 3, bronzeLight);
-    p.Line(cx + 12, cy - 15, cx - 12, cy + 10, 3, bronzeLight);
-    p.Disc(cx, cy - 3, 4, bronzeLight);
-    PICTURE text = StyleText(face.Render("VARDEK", 10, 0.2f), bronzeLight, bronze, woodDark, 1, 0.5f);
-    p.Draw(text, int(cx - text.width / 2.0f), 156);
+    p.Line(cx - 10, cy - 12.5f, cx + 10, cy + 8, 2.5f, bronzeLight);
+    p.Line(cx + 10, cy - 12.5f, cx - 10, cy + 8, 2.5f, bronzeLight);
+    p.Disc(cx, cy - 2.5f, 3.5f, bronzeLight);
+    PICTURE text = StyleText(labelFace.Render("VARDEK", 11, 0, 1, true), bronzeLight, bronze, woodDark, 1, 0);
+    p.Draw(text, int(cx - text.width / 2.0f), 150 - text.height / 2);
     img.Draw(p, x0, y0);
 }
 
@@ -205,14 +213,14 @@ void CounterBar(PICTURE& img, int x0, int y0)
 PICTURE InterfaceAtlas()
 {
     PICTURE out(512, 512, {0, 0, 0, 0});
-    TEXT_FACE face(HEAVY_FACE);
+    TEXT_FACE labelFace(LABEL_FACE);
     for (int icon = 0; icon < 6; ++icon)
     {
         int left = icon < 3 ? 0 : 165, top = (icon % 3) * 70;
         for (int variant = 0; variant < 3; ++variant)
-            Button(out, face, icon, VARIANT(variant), left + 55 * variant, top);
+            Button(out, labelFace, icon, VARIANT(variant), left + 55 * variant, top);
     }
-    Panel(out, face, 0, 210);
+    Panel(out, labelFace, 0, 210);
     CounterBar(out, 150, 210);
     return out;
 }
@@ -274,10 +282,14 @@ PICTURE Cursor()
     out.Line(14, 34, 18, 38, 2.5f, Rgb(0x5A3418));
     // 2: move (a green arrow)
     arrow(20, 20, Rgb(0x9FE07A));
-    // 3: build (a hammer)
-    out.Line(2, 42, 16, 56, 2.6f, Rgb(0x5A3418));
-    out.Line(0.5f, 46, 7, 40.5f, 4.5f, Rgb(0x1A1008));
-    out.Line(1.5f, 45, 6, 41.5f, 2.8f, Rgb(0xB8BEC8));
+    // 3: build (a hammer, its head at the hot spot): outlined like the arrows, with a light wooden
+    // handle and a steel head wide enough to read at twenty pixels
+    // (everything inside the cell: the sword's cell lies just above)
+    out.Line(7.5f, 48, 17.5f, 57.5f, 4.4f, Rgb(0x1A1008));
+    out.Line(7.5f, 48, 17, 57, 2.4f, Rgb(0xC8904E));
+    out.Line(4, 51, 10.5f, 44.5f, 7, Rgb(0x1A1008));
+    out.Line(4.6f, 50.4f, 9.9f, 45.1f, 4.8f, Rgb(0xA8B0BC));
+    out.Line(4.8f, 48.8f, 8.6f, 45, 1.4f, Rgb(0xEEF2F6));
     // 4: not allowed (a red ring with a bar)
     out.Ring(30, 50, 6.5f, 3, Rgb(0xD0302A));
     out.Line(25.5f, 45.5f, 34.5f, 54.5f, 2.6f, Rgb(0xD0302A));

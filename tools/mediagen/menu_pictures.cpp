@@ -7,7 +7,9 @@
 #include "tools/mediagen/picture_files.h"
 #include "tools/mediagen/text_raster.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -52,27 +54,42 @@ PICTURE Background()
         {390, 120, 180, 63, Rgb(0x4F5672), Rgb(0xD8D6E2), 42},
         {440, 90, 140, 64, Rgb(0x323A4C), Rgb(0xB9BCCB), 24},
     };
+    constexpr int margin = 200; // the slopes below a ridge are judged from this far beyond the picture
     for (const RANGE& r : ranges)
+    {
+        std::vector<float> tops(w + 2 * margin);
+        for (int x = 0; x < int(tops.size()); ++x)
+            tops[x] = Ridge(float(x - margin), r.base, r.amplitude, r.scale, r.seed);
         for (int x = 0; x < w; ++x)
         {
-            float top = Ridge(float(x), r.base, r.amplitude, r.scale, r.seed);
+            float top = tops[x + margin];
             for (int y = int(top); y < h; ++y)
             {
                 float cover = Clamp01(y + 1 - top);
                 float depth = y - top;
-                // gullies run down the slopes; the faces toward the low sun on the left catch its light
-                float gully = ValueNoise(x / 7.0f, y / 45.0f, r.seed + 3);
-                float face = Fractal(x / 45.0f, y / 60.0f, r.seed + 4, 3);
-                float lit = 0.7f + 0.35f * face + 0.15f * (gully - 0.5f);
+                // the ridges fall away to both sides: faces slanting down to the left catch the low sun
+                // there, those slanting right lie in shade; gullies follow the slant, not the plumb line
+                // the ridge judged over a span that widens with depth, so a peak's lit and shaded
+                // faces part along a line running down and out from it, not straight down
+                int span = 4 + int(depth * 0.6f);
+                float slope = (tops[std::min(x + span, w - 1 + margin) + margin] -
+                               tops[std::max(x - span, -margin) + margin]) /
+                              float(2 * span);
+                float toSun = Clamp01(0.5f - 1.2f * slope);
+                float gully = Fractal((x + 0.8f * depth) / 18.0f, depth / 26.0f, r.seed + 3, 3);
+                float face = Fractal(x / 45.0f, y / 45.0f, r.seed + 4, 3);
+                float lit = 0.55f + 0.45f * toSun + 0.2f * face + 0.12f * (gully - 0.5f);
                 RGBA c = Scale(r.rock, lit);
                 float line = r.snowLine * (0.55f + 0.7f * Fractal(x / 35.0f, 0.5f, r.seed + 5, 3)) *
                              (0.8f + 0.4f * gully);
                 float snowy = 1 - SmoothStep(line * 0.8f, line, depth);
-                float high = SmoothStep(r.base - r.amplitude * 0.35f, r.base - r.amplitude * 0.75f, top);
+                float high = SmoothStep(r.base - r.amplitude * 0.3f, r.base - r.amplitude * 0.45f,
+                                        y + 40 * (gully - 0.5f));
                 c = Mix(c, Scale(r.snow, 0.8f + 0.3f * face), snowy * high);
                 out.Blend(x, y, c, cover);
             }
         }
+    }
     // haze in the valley
     for (int y = 380; y < 480; ++y)
         for (int x = 0; x < w; ++x)
@@ -105,10 +122,10 @@ PICTURE Background()
         float hgt = seq.Range(18, 40);
         out.Polygon({x - hgt * 0.28f, ground, x + hgt * 0.28f, ground, x, ground - hgt}, Rgb(0x16200F));
     }
-    // a darker band behind the settings line
-    for (int y = 0; y < 52; ++y)
+    // the sky darkens a little toward the top, behind the settings line, with no edge to it
+    for (int y = 0; y < 110; ++y)
         for (int x = 0; x < w; ++x)
-            out.Blend(x, y, {0, 0, 0, 1}, 0.55f * (1 - SmoothStep(36, 52, float(y))));
+            out.Blend(x, y, {0.02f, 0.02f, 0.05f, 1}, 0.4f * (1 - SmoothStep(0, 110, float(y))));
     // a soft shade behind the items on the right, so their labels read against the peaks
     for (int y = 100; y < 440; ++y)
         for (int x = 480; x < w; ++x)

@@ -33,8 +33,8 @@ PICTURE Needles()
         {
             float clump = Fractal(x / 128.0f * 6, y / 128.0f * 6, 103, 4, 0.55f, 6);
             float fine = Fractal(x / 128.0f * 32, y / 128.0f * 32, 104, 2, 0.5f, 32);
-            RGBA c = Mix(Rgb(0x17361C), Rgb(0x3F6E2A), SmoothStep(0.25f, 0.75f, clump));
-            c = Mix(c, Rgb(0x7FA04A), SmoothStep(0.72f, 0.9f, fine) * 0.5f);
+            RGBA c = Mix(Rgb(0x3A6E30), Rgb(0x6E9E3E), SmoothStep(0.25f, 0.75f, clump));
+            c = Mix(c, Rgb(0xB0D070), SmoothStep(0.72f, 0.9f, fine) * 0.5f);
             out.At(x, y) = Scale(c, 0.8f + 0.35f * fine);
         }
     return out;

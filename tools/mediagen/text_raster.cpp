@@ -61,7 +61,8 @@ TEXT_FACE::~TEXT_FACE()
     if (library) FT_Done_FreeType(static_cast<FT_Library>(library));
 }
 
-PICTURE TEXT_FACE::Render(const std::string& utf8, int pixelSize, float emboldenPixels, int margin) const
+PICTURE TEXT_FACE::Render(const std::string& utf8, int pixelSize, float emboldenPixels, int margin,
+                          bool hinted) const
 {
     if (!face) return PICTURE(1, 1);
     FT_Face f = static_cast<FT_Face>(face);
@@ -75,7 +76,9 @@ PICTURE TEXT_FACE::Render(const std::string& utf8, int pixelSize, float embolden
     int penX = 0, minX = 1 << 20, minY = 1 << 20, maxX = -(1 << 20), maxY = -(1 << 20);
     for (uint32_t cp : DecodeUtf8(utf8))
     {
-        if (FT_Load_Char(f, cp, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+        if (FT_Load_Char(f, cp, FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING)) !=
+            0)
+            continue;
         FT_GlyphSlot slot = f->glyph;
         if (emboldenPixels > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE)
             FT_Outline_Embolden(&slot->outline, FT_Pos(emboldenPixels * 64));

@@ -17,8 +17,10 @@ class TEXT_FACE
     TEXT_FACE& operator=(const TEXT_FACE&) = delete;
 
     // White text whose alpha is the glyph coverage, tightly cropped to the ink plus margin pixels on
-    // every side; emboldenPixels thickens the strokes. Blank 1 × 1 when the face could not be loaded.
-    PICTURE Render(const std::string& utf8, int pixelSize, float emboldenPixels = 0, int margin = 2) const;
+    // every side; emboldenPixels thickens the strokes. hinted fits the strokes to the pixel grid, which
+    // labels about a dozen pixels high need to stay crisp. Blank 1 × 1 when the face could not be loaded.
+    PICTURE Render(const std::string& utf8, int pixelSize, float emboldenPixels = 0, int margin = 2,
+                   bool hinted = false) const;
 
   private:
     void* library = nullptr; // FT_Library
@@ -32,3 +34,5 @@ PICTURE StyleText(const PICTURE& mask, const RGBA& top, const RGBA& bottom, cons
 
 // The game's display face: a heavy sans with Japanese glyphs.
 inline constexpr const char* HEAVY_FACE = "M PLUS 1:weight=black:lang=ja";
+// The same family, bold rather than black: small labels whose strokes would close up in the heavy face.
+inline constexpr const char* LABEL_FACE = "M PLUS 1:weight=bold:lang=ja";

@@ -134,6 +134,41 @@ TEST_F(HEADLESS_DEVICE_TEST, DrawsThatWouldReadPastTheirBuffersFail)
     EXPECT_EQ(device->DrawPrimitive(PRIMITIVE::POINTLIST, 0, 1), RESULT_FAIL) << "stride below the format";
 }
 
+// Long index lists are scanned several indices at a time, and a buffer's whole range is kept between
+// writes: a stray index anywhere, in the first or last of a group or in the few after the last whole
+// group, and however large, still fails a draw that reaches it, and only such a draw.
+TEST_F(HEADLESS_DEVICE_TEST, IndexedDrawFindsTheStrayIndexAnywhereInALongList)
+{
+    constexpr uint32_t VERTICES = 40, INDICES = 27; // three groups of eight and three more
+    auto vertices = device->CreateVertexBuffer(VERTICES * 16, USAGE::STATIC);
+    auto indices = device->CreateIndexBuffer(INDICES * 2, USAGE::STATIC);
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+    device->SetStreamSource(vertices.get(), 0, 16);
+    device->SetIndices(indices.get());
+    auto drawWith = [&](uint32_t at, uint16_t value, int32_t baseVertex)
+    {
+        auto* index = static_cast<uint16_t*>(indices->Lock(0, 0, LOCK_NONE));
+        for (uint32_t i = 0; i < INDICES; ++i)
+            index[i] = uint16_t(1 + i % 30);
+        index[at] = value;
+        indices->Unlock();
+        return device->DrawIndexedPrimitive(PRIMITIVE::TRIANGLELIST, baseVertex, 0, VERTICES, 0, INDICES / 3);
+    };
+    for (uint32_t at : {0u, 7u, 8u, 23u, 24u, 26u})
+    {
+        EXPECT_EQ(drawWith(at, VERTICES - 1, 0), RESULT_OK) << at;
+        EXPECT_EQ(drawWith(at, VERTICES, 0), RESULT_FAIL) << at;
+        EXPECT_EQ(drawWith(at, 0x8000, 0), RESULT_FAIL) << at;
+        EXPECT_EQ(drawWith(at, 0xFFFF, 0), RESULT_FAIL) << at;
+        EXPECT_EQ(drawWith(at, 1, -1), RESULT_OK) << at;
+        EXPECT_EQ(drawWith(at, 0, -1), RESULT_FAIL) << at << ": vertex -1";
+    }
+    // A stray index the draw does not reach leaves it as good as its own indices are.
+    drawWith(26, 0xFFFF, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PRIMITIVE::TRIANGLELIST, 0, 0, VERTICES, 0, 8), RESULT_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PRIMITIVE::TRIANGLELIST, 0, 0, VERTICES, 24, 1), RESULT_FAIL);
+}
+
 TEST_F(HEADLESS_DEVICE_TEST, DrawingFromCallerMemoryLeavesNoStreamBound)
 {
     auto vertices = device->CreateVertexBuffer(64, USAGE::STATIC);

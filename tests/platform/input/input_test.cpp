@@ -269,7 +269,7 @@ TEST_F(INPUT_TEST, TheWindowManagersCloseRequestQuits)
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(INPUT_TEST, AnotherProgramTakingTheFocusLosesTheMouseUntilItComesBack)
+TEST_F(INPUT_TEST, AnotherProgramTakingTheFocusLosesTheMouseUntilAClickBringsItBack)
 {
     // The other program: a plain window on a connection of its own.
     Display* display = XOpenDisplay(nullptr);
@@ -292,10 +292,18 @@ TEST_F(INPUT_TEST, AnotherProgramTakingTheFocusLosesTheMouseUntilItComesBack)
     EXPECT_FALSE(input.ReadMouse(state));
     EXPECT_FALSE(input.AcquireMouse());
 
+    // The player clicks the window to come back: the focus and the press arrive in the same frame, and the
+    // button reads as held. Without the grab the press goes to the window under the pointer, so it is put
+    // there.
+    XdoTool("mousemove 100 100");
     XSetInputFocus(display, info.info.x11.window, RevertToParent, CurrentTime);
     XSync(display, False);
+    XdoTool("mousedown 1");
     EXPECT_TRUE(WaitUntil([&] { return input.AcquireMouse(); }));
     EXPECT_TRUE(input.ReadMouse(state));
+    EXPECT_EQ(state.buttons[0], MOUSE_BUTTON_DOWN);
+    XdoTool("mouseup 1");
+    EXPECT_TRUE(WaitUntil([&] { return input.ReadMouse(state), state.buttons[0] == 0; }));
     XCloseDisplay(display);
 }
 

@@ -311,3 +311,88 @@ TEST(TriMesh, DrawSubsetDrawsEachRunOfItsFacesOnce)
     EXPECT_EQ(drawn(2), (CALLS{{12, 2, 4, 4}}));
 }
 } // namespace
+
+namespace
+{
+// Remembers the z of every vertex the last indexed draw read from its stream.
+class STREAM_DEVICE : public RECORDING_DEVICE
+{
+  public:
+    std::vector<float> drawnZ;
+
+    void SetStreamSource(VERTEX_BUFFER* b, uint32_t o, uint32_t s) override
+    {
+        stream = b;
+        RECORDING_DEVICE::SetStreamSource(b, o, s);
+    }
+    RESULT DrawIndexedPrimitive(PRIMITIVE t, int32_t b, uint32_t mi, uint32_t vc, uint32_t si,
+                                uint32_t n) override
+    {
+        const auto* p = static_cast<const VECTOR3*>(stream->Lock(0, 0, LOCK_READONLY));
+        drawnZ.clear();
+        for (uint32_t i = 0; i < stream->Size() / sizeof(VECTOR3); ++i)
+            drawnZ.push_back(p[i].z);
+        stream->Unlock();
+        return RECORDING_DEVICE::DrawIndexedPrimitive(t, b, mi, vc, si, n);
+    }
+
+  private:
+    VERTEX_BUFFER* stream = nullptr;
+};
+
+void SetZ(TRIMESH& mesh, uint32_t lockFlags, float z)
+{
+    auto* p = static_cast<VECTOR3*>(mesh.LockVertexBuffer(lockFlags));
+    for (uint32_t i = 0; i < mesh.VertexCount(); ++i)
+        p[i].z = z;
+    mesh.UnlockVertexBuffer();
+}
+
+float HitDistance(const TRIMESH& mesh)
+{
+    MESH_HIT hit;
+    return mesh.Intersect({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1;
+}
+} // namespace
+
+// A discarding lock writes the device's copy in place: the next draw reads what was written, and every
+// reader of the mesh (locks, ray tests, clones) sees it too; a plain lock after it is handed to the
+// device again. Without a device it is a plain lock.
+TEST(TriMesh, DiscardingLockWritesWhatDrawsAndReadersSee)
+{
+    STREAM_DEVICE device;
+    auto mesh = MakeMesh({{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}}, {0, 1, 2})
+                    ->CloneMeshFvf(MESH_MANAGED, FVF_XYZ, &device);
+    ASSERT_NE(mesh, nullptr);
+    using Z = std::vector<float>;
+
+    auto* p = static_cast<VECTOR3*>(mesh->LockVertexBuffer(LOCK_DISCARD));
+    EXPECT_EQ(p[2].z, 5.0f); // the vertices as they were
+    EXPECT_EQ(mesh->LockVertexBuffer(LOCK_READONLY), p) << "a lock while it is open gives the same buffer";
+    mesh->UnlockVertexBuffer();
+    SetZ(*mesh, LOCK_DISCARD, 9);
+    ASSERT_EQ(mesh->DrawSubset(0), RESULT_OK);
+    EXPECT_EQ(device.drawnZ, (Z{9, 9, 9}));
+    EXPECT_FLOAT_EQ(HitDistance(*mesh), 9);
+    EXPECT_EQ(static_cast<const VECTOR3*>(mesh->LockVertexBuffer(LOCK_READONLY))[1].z, 9.0f);
+    mesh->UnlockVertexBuffer();
+
+    SetZ(*mesh, LOCK_NONE, 7);
+    ASSERT_EQ(mesh->DrawSubset(0), RESULT_OK);
+    EXPECT_EQ(device.drawnZ, (Z{7, 7, 7}));
+
+    mesh->LockVertexBuffer(LOCK_DISCARD);
+    EXPECT_EQ(mesh->OptimizeInplace(MESHOPT_COMPACT), RESULT_FAIL)
+        << "it would replace the buffer being written";
+    mesh->UnlockVertexBuffer();
+    SetZ(*mesh, LOCK_DISCARD, 3);
+    auto clone = mesh->CloneMeshFvf(MESH_MANAGED, FVF_XYZ, nullptr);
+    EXPECT_FLOAT_EQ(HitDistance(*clone), 3);
+    ASSERT_EQ(mesh->OptimizeInplace(MESHOPT_COMPACT | MESHOPT_ATTRSORT), RESULT_OK);
+    EXPECT_FLOAT_EQ(HitDistance(*mesh), 3);
+    ASSERT_EQ(mesh->DrawSubset(0), RESULT_OK);
+    EXPECT_EQ(device.drawnZ, (Z{3, 3, 3}));
+
+    SetZ(*clone, LOCK_DISCARD, 4);
+    EXPECT_FLOAT_EQ(HitDistance(*clone), 4);
+}

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -84,6 +86,92 @@ TEST_F(MEDIA_MAP_TEST, StartsHaveBuildingSitesAndReachEachOtherPastSnowyHeights)
     // how much snow a map gets depends on its noise; over a few maps the heights carry a fair share
     EXPECT_GT(snow, tiles / 50);
     EXPECT_LT(blocked, tiles / 2);
+}
+
+const int starts[4][2] = {{30, 30}, {120, 30}, {30, 120}, {120, 120}};
+
+// What a map built from one seed offers the four sides.
+struct MAP_SHAPE
+{
+    float blockedShare = 0;   // unwalkable tiles over all tiles
+    bool flatBases = true;    // every start has its 17 × 17 square of grass at height 0
+    bool connected = true;    // every start reaches every other over walkable tiles
+    bool hillsBetween = true; // the straight way between any two starts crosses hills or rock
+};
+
+MAP_SHAPE ShapeOf(const TERRAIN& terrain)
+{
+    MAP_SHAPE shape;
+    size_t blocked = 0;
+    for (const MAP_TILE& tile : terrain.tiles)
+        blocked += !tile.walkable;
+    shape.blockedShare = float(blocked) / float(terrain.tiles.size());
+    for (const auto& s : starts)
+    {
+        for (int y = s[1] - 8; y <= s[1] + 8; ++y)
+            for (int x = s[0] - 8; x <= s[0] + 8; ++x)
+                shape.flatBases &=
+                    terrain.GetTile(x, y)->groundType == 0 && terrain.GetTile(x, y)->height == 0;
+        shape.connected &= Region(terrain, s[0], s[1]) == Region(terrain, starts[0][0], starts[0][1]);
+    }
+    // a few tiles of hill or rock on the way, not a stray tree: the way is sampled finely enough that
+    // every tile it passes is counted at least once
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+        {
+            int rough = 0;
+            MAP_POINT last{-1, -1};
+            for (int k = 0; k <= 200; ++k)
+            {
+                float f = k / 200.0f;
+                MAP_POINT p{int(std::lround(starts[a][0] + (starts[b][0] - starts[a][0]) * f)),
+                            int(std::lround(starts[a][1] + (starts[b][1] - starts[a][1]) * f))};
+                if (p.x == last.x && p.y == last.y) continue;
+                last = p;
+                const MAP_TILE* tile = terrain.GetTile(p.x, p.y);
+                rough += !tile->walkable || tile->groundType != 0;
+            }
+            shape.hillsBetween &= rough >= 3;
+        }
+    return shape;
+}
+
+// Over many seeds: the bases always stay flat and joined (the roads of the mask see to that), and most
+// maps put hills or rock between every two bases with a playable share of impassable ground. Not all
+// of them can: where the noise itself lies flat, as over most of seed 45, no mask raises a hill. Only
+// the ground of each map is generated, as a match draws it, without the meshes and pictures.
+TEST_F(MEDIA_MAP_TEST, OverManySeedsBasesStayFlatAndJoinedWithHillsBetweenThem)
+{
+    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    std::vector<uint8_t> levels;
+    ASSERT_TRUE(LoadLevels(*device, "Media/heightmaps/hm.jpg", 150, 150, levels));
+    HEIGHTMAP mask(150, 150, 2.0f);
+    mask.LoadFromLevels(levels.data(), 150);
+    auto ground = [&](TERRAIN& terrain, uint32_t seed)
+    {
+        terrain.columns = terrain.rows = 150;
+        terrain.tiles.assign(150 * 150, MAP_TILE{});
+        SRand(seed);
+        terrain.GenerateGround(mask);
+    };
+    {
+        TERRAIN match, alone;
+        SRand(1);
+        match.Init(device.get(), 150, 150);
+        ground(alone, 1);
+        ASSERT_EQ(alone.heightmap->heights, match.heightmap->heights); // the very map of a match
+    }
+    int shaped = 0;
+    for (uint32_t seed = 1; seed <= 100; ++seed)
+    {
+        TERRAIN terrain;
+        ground(terrain, seed);
+        const MAP_SHAPE shape = ShapeOf(terrain);
+        EXPECT_TRUE(shape.flatBases) << "seed " << seed;
+        EXPECT_TRUE(shape.connected) << "seed " << seed;
+        shaped += shape.hillsBetween && shape.blockedShare >= 0.08f && shape.blockedShare <= 0.30f;
+    }
+    EXPECT_GE(shaped, 55);
 }
 
 } // namespace

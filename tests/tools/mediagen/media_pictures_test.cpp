@@ -104,6 +104,40 @@ TEST(MediaPictures, EveryPictureLoadsAtAUsableSize)
     }
 }
 
+// Mean luminance change between neighbouring texels, across (dx 1) or down (dy 1) the area.
+float Roughness(const PICTURE& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t dx,
+                uint32_t dy)
+{
+    float sum = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            sum += std::fabs(p.At(x + dx, y + dy).Luminance() - p.At(x, y).Luminance());
+    return sum / float((x1 - x0) * (y1 - y0));
+}
+
+TEST(MediaPictures, MenuBackgroundHasNoBandAtTheTopAndNoStreaksDownTheMountains)
+{
+    PICTURE menu("textures/me.jpg");
+    ASSERT_EQ(menu.Width(), 800u);
+    ASSERT_EQ(menu.Height(), 600u);
+    auto meanLuminance = [&](uint32_t y0, uint32_t y1)
+    {
+        float sum = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 0; x < 800; ++x)
+                sum += menu.At(x, y).Luminance();
+        return sum / float(800 * (y1 - y0));
+    };
+    // the top rows darken only a little from the sky below them: no black strip behind the settings
+    const float top = meanLuminance(0, 40), below = meanLuminance(40, 80);
+    EXPECT_GT(top, 0.55f * below) << top << " at the top, " << below << " below";
+    // the snowy faces change down the slopes, where snow gives way to rock, more than from column to
+    // column; streaks running straight down would turn that round
+    const float across = Roughness(menu, 300, 300, 790, 380, 1, 0),
+                down = Roughness(menu, 300, 300, 790, 380, 0, 1);
+    EXPECT_LT(across, 0.8f * down) << across << " across, " << down << " down";
+}
+
 TEST(MediaPictures, MenuItemsHaveANormalAndADifferentHighlightedCell)
 {
     PICTURE atlas("textures/me.dds");
@@ -200,6 +234,61 @@ TEST(MediaPictures, EffectQuadsFadeOutBeforeTheirEdges)
     }
 }
 
+// Alpha of a square effect picture at radius r (1: the edge's middle) and angle a from its centre.
+float AlphaAt(const PICTURE& p, float r, float a)
+{
+    const float half = p.Width() / 2.0f;
+    return p.At(uint32_t(half + r * half * std::cos(a)), uint32_t(half + r * half * std::sin(a))).a;
+}
+
+TEST(MediaPictures, SelectionRingHasFourNotchesAndTheFireballIsRound)
+{
+    constexpr float pi = 3.14159265f;
+    constexpr int steps = 720;
+    // the marker turns under a square footprint: one notch toward each side, counted inside the ring
+    PICTURE ring("textures/7.dds");
+    int notches = 0;
+    for (int i = 0; i < steps; ++i)
+        notches += AlphaAt(ring, 0.72f, 2 * pi * i / steps) > 0.3f &&
+                   AlphaAt(ring, 0.72f, 2 * pi * (i - 1) / steps) <= 0.3f;
+    EXPECT_EQ(notches, 4);
+
+    // four crossed quads show the fireball: a hot middle, and no rays, which would add up to a star
+    // over the quads; rays at fixed angles show as a strong share of the light repeating 8 or 16 times
+    // a turn
+    PICTURE ball("textures/3.dds");
+    EXPECT_GT(AlphaAt(ball, 0, 0), 0.9f);
+    for (int repeats : {8, 16})
+    {
+        float total = 0, c = 0, s = 0;
+        for (float r = 0.3f; r < 0.8f; r += 0.02f)
+            for (int i = 0; i < steps; ++i)
+            {
+                float a = 2 * pi * i / steps, alpha = AlphaAt(ball, r, a);
+                total += alpha, c += alpha * std::cos(repeats * a), s += alpha * std::sin(repeats * a);
+            }
+        EXPECT_LT(std::hypot(c, s), 0.03f * total) << repeats << " times a turn";
+    }
+}
+
+TEST(MediaPictures, InterfaceCaptionsStayReadableWhenDisabledAndTheNameClearsTheBorder)
+{
+    PICTURE ui("textures/ui.dds");
+    auto text = [](const TEXEL& t) { return t.a > 0.9f && t.Luminance() > 0.7f; };
+    for (uint32_t icon = 0; icon < 6; ++icon)
+    {
+        uint32_t x = icon < 3 ? 0 : 165, y = 70 * (icon % 3);
+        // a caption along the bottom of the normal button, and the disabled caption grey but light
+        // enough to read on the darkened button
+        EXPECT_GT(ui.Share(x + 9, y + 52, x + 46, y + 66, text), 0.1f) << "icon " << icon;
+        auto readable = [](const TEXEL& t) { return t.a > 0.9f && t.Luminance() > 0.6f; };
+        EXPECT_GT(ui.Share(x + 110 + 9, y + 52, x + 110 + 46, y + 66, readable), 0.1f) << "icon " << icon;
+    }
+    // the name under the panel's crest ends above the panel's border, which starts 4 texels from its edge
+    EXPECT_GT(ui.Share(80, 210 + 140, 135, 210 + 160, text), 0.02f);
+    EXPECT_EQ(ui.Share(80, 210 + 160, 135, 210 + 166, text), 0.0f);
+}
+
 // Mask value (0 … 1) at tile (x, y) of the 150 × 150 map, the picture scaled to the map as the game does.
 class MASK
 {
@@ -218,7 +307,7 @@ class MASK
     IMAGE grey;
 };
 
-TEST(MediaPictures, MaskFlattensTheStartsAndRaisesSnowyHeightsBetweenThem)
+TEST(MediaPictures, MaskFlattensTheStartsAndJoinsThemByRoadsRoundTheRim)
 {
     MASK mask;
     const int starts[4][2] = {{30, 30}, {120, 30}, {30, 120}, {120, 120}};
@@ -232,11 +321,19 @@ TEST(MediaPictures, MaskFlattensTheStartsAndRaisesSnowyHeightsBetweenThem)
                     brightest = std::max(brightest, mask.At(x, y));
         EXPECT_LT(brightest, 0.04f) << "start " << s[0] << ", " << s[1];
     }
-    // white heights in the middle, and a darker pass on the way between two neighbouring bases
-    EXPECT_GT(mask.At(75, 75), 0.9f);
-    EXPECT_GT(mask.At(75, 55), 0.8f);
-    EXPECT_LT(mask.At(75, 30), 0.3f);
-    EXPECT_LT(mask.At(30, 75), 0.3f);
+    // white in the middle and on the straight ways between neighbouring bases; the roads that join the
+    // bases bow out toward the rim
+    const struct
+    {
+        int x, y;
+        bool road;
+    } points[] = {{75, 75, false}, {75, 30, false}, {30, 75, false}, {120, 75, false}, {75, 120, false},
+                  {75, 15, true},  {15, 75, true},  {135, 75, true}, {75, 135, true}};
+    for (const auto& p : points)
+        if (p.road)
+            EXPECT_LT(mask.At(p.x, p.y), 0.1f) << p.x << ", " << p.y;
+        else
+            EXPECT_GT(mask.At(p.x, p.y), 0.9f) << p.x << ", " << p.y;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ void Main(in float3 position : POSITION, in float3 normal : NORMAL, in float2 ma
     oPosition = mul(world, matVP);
     float3 n = normalize(mul(normal, (float3x3)matW));
     // a sky term keeps the slopes turned from the sun readable
-    oLight = 0.42 + 0.7 * saturate(dot(n, DirToSun)) + 0.08 * n.y;
+    oLight = 0.22 + 1.0 * saturate(dot(n, DirToSun)) + 0.1 * n.y;
     oMapUV = mapUV;
     oGroundUV = groundUV;
 }
