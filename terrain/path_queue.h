@@ -30,7 +30,7 @@ struct SEARCH_TILE
                    // narrower than 32,768 tiles)
     uint8_t links; // bit k set where the tile's neighbours[k] is non-null
     uint8_t chain; // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
-    // The current search's state, meaningful once the search has touched the tile (Kept below it).
+    // The current search's state, meaningful once it has touched the tile (kept bits below UNTOUCHED).
     uint64_t key;   // score bits << 32 | entry order
     int32_t steps;  // steps from the start
     int32_t parent; // grid index of the predecessor, −1 none

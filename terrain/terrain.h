@@ -168,8 +168,8 @@ class TERRAIN
     void UpdateExploredFlags();
     void LinkTile(MAP_TILE& tile);
 
-    // FindPath's record of every tile and its open list, in one array (path_queue.h). Each record holds a
-    // copy of its tile's cost and links, written with them by BuildTiles and Relink.
+    // FindPath's record of every tile and its open list (path_queue.h). It holds a copy of each tile's
+    // cost and links, written with them by BuildTiles and Relink.
     PATH_QUEUE search;
     void CopyForSearch(size_t index);
 };
