@@ -32,9 +32,14 @@ TEST(AlphaMap, WeighsTheGroundsAroundEachPixelAndBlendsOnlyAtBorders)
                     if (const MAP_TILE* tile = hills.GetTile(x + dx, y + dy)) near[tile->groundType] = true;
             for (int32_t t = 0; t < 3; ++t)
             {
-                if (!near[t]) EXPECT_EQ(pixel[t], 0) << j << ", " << i << ": ground " << t << " from nowhere";
+                if (!near[t])
+                {
+                    EXPECT_EQ(pixel[t], 0) << j << ", " << i << ": ground " << t << " from nowhere";
+                }
                 if (near[t] && !near[(t + 1) % 3] && !near[(t + 2) % 3])
+                {
                     EXPECT_EQ(pixel[t], 255) << j << ", " << i;
+                }
             }
             blended += pixel[0] != 255 && pixel[1] != 255 && pixel[2] != 255;
         }

@@ -81,13 +81,16 @@ class PATH_MATCH_TEST : public MATCH_MAP_TEST
 };
 } // namespace
 
+// Short queries over walkable hillsides of one region where taking every better parent on a closed tile
+// makes a parent chain loop, so the walk back from the goal never ends on the start: three tiles apart
+// with an eight-step way round (seed 4242) and six tiles along a row (seed 7).
 TEST_F(PATH_MATCH_TEST, StepsOverSteepGroundReachTheGoal)
 {
     const struct
     {
         uint32_t seed;
         MAP_POINT start, goal;
-    } cases[] = {{4242, {5, 10}, {2, 11}}, {7, {61, 9}, {67, 9}}};
+    } cases[] = {{4242, {50, 61}, {48, 58}}, {7, {61, 9}, {67, 9}}};
     for (const auto& c : cases)
     {
         TERRAIN& terrain = Map(c.seed);
