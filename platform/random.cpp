@@ -9,3 +9,5 @@ int Rand()
     randomState = randomState * 214013u + 2531011u;
     return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
+
+uint32_t RandState() { return randomState; }

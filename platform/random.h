@@ -9,3 +9,5 @@ constexpr int RAND_LIMIT = 32767; // largest value Rand returns
 
 void SRand(uint32_t seed);
 int Rand(); // 0 … RAND_LIMIT
+// The whole state, so that a run's end can be compared with another's; drawing nothing.
+uint32_t RandState();

@@ -1,7 +1,8 @@
 // PLAYER: one side of a match, the human side (index 0) or a computer side. It owns the side's units and
-// buildings in one list, in creation order, holds its money and colour, and drives its objects: every
-// frame it updates them and removes at most one that has finished dying. The decision turns, visibility,
-// start tile and computer control come with the side's own work.
+// buildings in one list, in creation order, holds its money, colour and start tile, and drives its
+// objects: every frame it updates them, removes at most one that has finished dying, and gives one object
+// its decision turn, so that each unit decides about twice a second. A computer side also carries the
+// AI_CONTROLLER (ai/ai_controller.h) that plays it, ticked after its objects.
 //
 // The list holds the only owning references of its objects (objects/mapobject.h). AddObject and
 // RemoveObject are inline so that the map objects, which call them, need nothing else of this library.
@@ -15,13 +16,24 @@
 #include <memory>
 #include <vector>
 
+class AI_CONTROLLER;
+
+enum SIDE_KIND : int32_t
+{
+    HUMAN_SIDE = 0,
+    COMPUTER_SIDE = 1,
+};
+
 class PLAYER
 {
   public:
-    PLAYER(int32_t team, COLOR_VALUE colour, TERRAIN* terrain, DEVICE* device)
-        : unitLimit(unitLimitSetting), device(device), colour(colour), terrain(terrain), team(team)
-    {
-    }
+    // An empty side: no start tile drawn, no objects, no computer player.
+    PLAYER(int32_t team, COLOR_VALUE colour, TERRAIN* terrain, DEVICE* device);
+    // A side as a match starts it: one farmer on a free walkable tile drawn around (startX, startY),
+    // and for a computer side its controller.
+    PLAYER(int32_t team, int32_t kind, COLOR_VALUE colour, int32_t startX, int32_t startY, TERRAIN* terrain,
+           DEVICE* device);
+    ~PLAYER(); // the controller first, so no group outlives the objects it names
     PLAYER(const PLAYER&) = delete;
     PLAYER& operator=(const PLAYER&) = delete;
 
@@ -31,9 +43,10 @@ class PLAYER
     {
         std::shared_ptr<MAPOBJECT> object;
         if (building)
-            object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device);
+            object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device),
+            ++buildingsAdded;
         else
-            object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device);
+            object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device), ++unitsAdded;
         objects.push_back(object);
         return object.get();
     }
@@ -49,9 +62,19 @@ class PLAYER
         return taken;
     }
 
-    // Money grows by 0.75 a second up to 100; every object is updated in list order; the first removable
-    // object is deleted. deltaTime is game time.
+    // One frame of deltaTime seconds of game time: money, the objects' updates, the removal of one
+    // finished object, the next decision turn, then the computer player.
     void Update(float deltaTime);
+
+    // Has the side a living building (finished or not) or a living farmer?
+    bool IsAlive() const;
+    // Are more than 30 % of the side's units (the dead counted) chasing or attacking?
+    bool InCombat() const;
+    // The objects' visible flags from the terrain's grids of the human side: a building once any tile of
+    // its footprint was explored, a unit while its tile is seen.
+    void UpdateVisibility();
+    // Integer mean of the objects' tiles, the dead and buildings included; (0, 0) with none.
+    MAP_POINT AveragePosition() const;
 
     float resources = 0;                             // money
     int32_t unitLimit = 0;                           // unitLimitSetting when the side was made
@@ -59,5 +82,19 @@ class PLAYER
     std::vector<std::shared_ptr<MAPOBJECT>> objects; // units and buildings in creation order; owned
     COLOR_VALUE colour;                              // team colour for the object shader
     TERRAIN* terrain = nullptr;                      // not owned
-    int32_t team = 0; // index in the application's side list, carried by every object
+    int32_t team = 0;                  // index in the application's side list, carried by every object
+    MAP_POINT homeTile;                // the start tile given at creation
+    float ringPhase = 0;               // 0 … 1, turns the selection markers
+    float thinkTimer = 0.5f;           // seconds to the next decision turn
+    int32_t thinkIndex = 0;            // index in objects of the object whose turn came last
+    int32_t kind = HUMAN_SIDE;         // SIDE_KIND
+    MAP_POINT startTile{-1, -1};       // where the first farmer was placed; (−1, −1) if there was no room
+    int32_t unitsAdded = 0;            // units ever made for the side, the first farmer included
+    int32_t buildingsAdded = 0;        // buildings ever laid down by the side
+    int32_t kills = 0;                 // enemy units and buildings this side's units have destroyed
+    std::unique_ptr<AI_CONTROLLER> ai; // the computer player of a computer side; null for the human
+
+  private:
+    void PlaceFirstFarmer(int32_t startX, int32_t startY);
+    void GiveTurn();
 };

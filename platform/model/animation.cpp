@@ -214,13 +214,19 @@ double ANIMATION_CONTROLLER::GetTrackPosition(uint32_t track) const
     return track < tracks.size() ? tracks[track].position : 0.0;
 }
 
-void ANIMATION_CONTROLLER::AdvanceTime(double seconds)
+void ANIMATION_CONTROLLER::MoveTime(double seconds)
 {
     time += seconds;
     for (TRACK& track : tracks)
+        if (track.set >= 0) track.position += seconds;
+}
+
+void ANIMATION_CONTROLLER::AdvanceTime(double seconds)
+{
+    MoveTime(seconds);
+    for (const TRACK& track : tracks)
     {
         if (track.set < 0) continue;
-        track.position += seconds;
         const SET_ENTRY& entry = sets[size_t(track.set)];
         double position = entry.set->GetPeriodicPosition(track.position);
         for (uint32_t i = 0; i < entry.set->GetNumAnimations(); ++i)

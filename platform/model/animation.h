@@ -101,6 +101,10 @@ class ANIMATION_CONTROLLER
     // Moves the global time and every track's position on, then writes the outputs of every track's set in
     // track order. Zero seconds poses the frames at the current positions.
     void AdvanceTime(double seconds);
+    // Moves the global time and the tracks' positions on as AdvanceTime does, writing no output: for a
+    // controller advanced every frame whose pose is only needed when it is drawn (AdvanceTime(0) then).
+    // Clones share their outputs, so a pose written off screen is overwritten by the next clone anyway.
+    void MoveTime(double seconds);
 
     // A controller with the same sets, outputs, tracks and time, within the given capacities; null when
     // they are smaller than what this controller holds.

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     TRACE_LOG log;
     bool exitNow = argc > 1 && std::strcmp(argv[argc - 1], "--exit-now") == 0;
-    for (int i = 1; i < argc - 1; ++i) log.Write(argv[i]);
+    for (int i = 1; i < argc - 1; ++i)
+        log.Write(argv[i]);
     if (exitNow) std::_Exit(0);
     if (argc > 1) log << argv[argc - 1] << ", " << -42;
     return 0;

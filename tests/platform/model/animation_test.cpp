@@ -154,3 +154,18 @@ TEST(AnimationController, ClonesShareSetsAndOutputsButNotTime)
     EXPECT_DOUBLE_EQ(a->GetTime(), 0.5);
     EXPECT_EQ(source.GetTime(), 0.0);
 }
+
+TEST(AnimationController, MoveTimeLeavesThePoseToTheNextAdvance)
+{
+    MATRIX bone = MatrixIdentity();
+    ANIMATION_CONTROLLER controller(1, 1, 1, 0);
+    controller.RegisterAnimationOutput("Bone", &bone);
+    controller.RegisterAnimationSet(MakeSet("Walk"));
+    controller.SetTrackAnimationSet(0, controller.GetAnimationSet(0));
+    controller.MoveTime(0.5);
+    EXPECT_EQ(bone, MatrixIdentity());
+    EXPECT_DOUBLE_EQ(controller.GetTime(), 0.5);
+    EXPECT_DOUBLE_EQ(controller.GetTrackPosition(0), 0.5);
+    controller.AdvanceTime(0); // poses where AdvanceTime(0.5) would have
+    ExpectNear({bone[3][0], bone[3][1], bone[3][2]}, {10, 0, 0});
+}

@@ -1,0 +1,66 @@
+#include "ai/ai_action.h"
+
+#include "ai/ai_controller.h"
+#include "players/player.h"
+
+bool SideHas(const PLAYER& side, bool building, int32_t type)
+{
+    for (const auto& object : side.objects)
+        if (object->isBuilding == building && object->type == type) return true;
+    return false;
+}
+
+std::unique_ptr<AI_ACTION> TRAIN_UNIT::Prerequisite(const PLAYER& side) const
+{
+    switch (unitType)
+    {
+    case FARMER:
+        if (SideHas(side, true, TOWNHALL) || !SideHas(side, false, FARMER)) return nullptr;
+        return std::make_unique<CONSTRUCT_BUILDING>(TOWNHALL);
+    case SOLDIER:
+        if (SideHas(side, true, BARRACKS)) return nullptr;
+        return std::make_unique<CONSTRUCT_BUILDING>(BARRACKS);
+    case MAGICIAN:
+        if (SideHas(side, true, TOWER)) return nullptr;
+        return std::make_unique<CONSTRUCT_BUILDING>(TOWER);
+    default:
+        return nullptr;
+    }
+}
+
+void TRAIN_UNIT::Execute(PLAYER& side) const
+{
+    if (GetCost(unitType, false) > side.resources) return;
+    for (const auto& object : side.objects)
+    {
+        if (!object->isBuilding || object->type != unitType || object->dead) continue;
+        auto& building = static_cast<BUILDING&>(*object);
+        if (building.progress < 1.0f || building.training) continue;
+        building.Train(unitType);
+        return;
+    }
+}
+
+std::unique_ptr<AI_ACTION> CONSTRUCT_BUILDING::Prerequisite(const PLAYER& side) const
+{
+    if (!SideHas(side, false, FARMER)) return std::make_unique<TRAIN_UNIT>(FARMER);
+    if (buildingType != TOWNHALL && !SideHas(side, true, TOWNHALL))
+        return std::make_unique<CONSTRUCT_BUILDING>(TOWNHALL);
+    if (buildingType == TOWER && !SideHas(side, true, BARRACKS))
+        return std::make_unique<CONSTRUCT_BUILDING>(BARRACKS);
+    return nullptr;
+}
+
+void CONSTRUCT_BUILDING::Execute(PLAYER& side) const
+{
+    if (GetCost(buildingType, true) > side.resources || !side.ai) return;
+    MAP_POINT site = side.ai->FindBuildSite(buildingType, side.homeTile.x, side.homeTile.y);
+    for (const auto& object : side.objects)
+    {
+        if (object->isBuilding || object->type != FARMER || object->dead) continue;
+        auto& farmer = static_cast<UNIT&>(*object);
+        if (farmer.state != UNIT::Idle) continue;
+        if (site.x >= 0) farmer.Build(buildingType, site.x, site.y);
+        return;
+    }
+}

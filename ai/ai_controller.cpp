@@ -1,0 +1,154 @@
+#include "ai/ai_controller.h"
+
+#include "ai/ai_action.h"
+#include "app/countdown.h"
+#include "objects/building.h"
+#include "platform/random.h"
+#include "players/player.h"
+#include "terrain/terrain.h"
+
+#include <algorithm>
+
+namespace
+{
+// Target shares of the side's units: farmers, soldiers, magicians.
+constexpr float trainingShares[3] = {0.1f, 0.5f, 0.4f};
+constexpr int32_t HOME_MARGIN = 5; // tiles a building's footprint is grown by for the home rectangle
+constexpr int32_t SITE_RINGS = 30; // rings FindBuildSite searches
+} // namespace
+
+AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_)
+    : player(player_), terrain(terrain_), sectorMap(terrain_, player_, 10, 10), homeGroup(this),
+      planTimer(5.0f + float(player_ ? player_->team : 0))
+{
+}
+
+void AI_CONTROLLER::Tick(float dt)
+{
+    if (!player || !terrain) return;
+    if (CountDown(regroupTimer, 3.0f, dt)) Regroup();
+    if (CountDown(planTimer, 10.0f, dt)) Plan();
+}
+
+GROUP_RECT AI_CONTROLLER::HomeRectangle() const
+{
+    GROUP_RECT area{10000, 10000, -10000, -10000};
+    for (const auto& object : player->objects)
+    {
+        if (!object->isBuilding) continue;
+        TILE_RECT grown = object->GetArea(HOME_MARGIN);
+        area.x0 = std::min(area.x0, grown.left), area.y0 = std::min(area.y0, grown.top);
+        area.x1 = std::max(area.x1, grown.right), area.y1 = std::max(area.y1, grown.bottom);
+    }
+    if (area.x0 <= area.x1) return area;
+    // No building, so no home to guard but the start: the home tile grown as a building would be, so
+    // the orders never draw from an empty range.
+    MAP_POINT home = player->homeTile;
+    return {std::max(home.x - HOME_MARGIN, 0), std::max(home.y - HOME_MARGIN, 0),
+            std::min(home.x + HOME_MARGIN, terrain->columns - 1),
+            std::min(home.y + HOME_MARGIN, terrain->rows - 1)};
+}
+
+void AI_CONTROLLER::Regroup()
+{
+    for (size_t i = 0; i < player->objects.size(); ++i)
+    {
+        MAPOBJECT& object = *player->objects[i];
+        if (!object.dead && !object.aiGroup) homeGroup.AddMember(&object);
+    }
+    homeRect = HomeRectangle();
+    homeGroup.SetMode(GROUP_HOME, homeRect);
+    homeGroup.Update();
+    for (size_t i = 0; i < groups.size(); ++i)
+        groups[i]->Update();
+    auto empty = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g->IsEmpty(); });
+    if (empty != groups.end()) groups.erase(empty);
+}
+
+void AI_CONTROLLER::Plan()
+{
+    sectorMap.Evaluate();
+    ChooseTraining();
+    FormGroups();
+}
+
+void AI_CONTROLLER::ChooseTraining()
+{
+    int32_t counts[3] = {0, 0, 0}, total = 0;
+    for (const auto& object : player->objects)
+    {
+        if (object->isBuilding) continue;
+        if (object->type >= 0 && object->type < 3) ++counts[object->type];
+        ++total;
+    }
+    if (total >= player->unitLimit || total == 0) return;
+    float best = -1.0f;
+    int32_t chosen = -1;
+    for (int32_t t = 0; t < 3; ++t)
+    {
+        int32_t deficit = int32_t(float(total) * trainingShares[t]) - counts[t];
+        float ratio = float(deficit) / float(total);
+        if (ratio > best) best = ratio, chosen = t;
+    }
+    std::unique_ptr<AI_ACTION> action = std::make_unique<TRAIN_UNIT>(chosen);
+    while (std::unique_ptr<AI_ACTION> first = action->Prerequisite(*player))
+        action = std::move(first);
+    action->Execute(*player);
+}
+
+void AI_CONTROLLER::FormGroups()
+{
+    int32_t exploring = 0, attacking = 0;
+    for (const auto& group : groups)
+    {
+        if (group->mode == GROUP_EXPLORE) ++exploring;
+        if (group->mode == GROUP_ATTACK) ++attacking;
+    }
+    MAP_POINT home = player->homeTile;
+    if (homeGroup.members.size() > 4 && exploring < 2)
+    {
+        const SECTOR& sector = sectorMap.FindUnexplored(home.x, home.y);
+        int32_t unitType = 1 + Rand() % 2;
+        if (auto group = homeGroup.SplitOff({unitType}))
+        {
+            group->SetMode(GROUP_EXPLORE, sector);
+            groups.push_back(std::move(group));
+        }
+    }
+    if (homeGroup.members.size() > 8 && attacking == 0)
+    {
+        const SECTOR& sector = sectorMap.FindEnemy(home.x, home.y);
+        int32_t n = 3 + Rand() % 4;
+        std::vector<int32_t> unitTypes;
+        for (int32_t i = 0; i < n; ++i)
+            unitTypes.push_back(1 + Rand() % 2);
+        auto group = homeGroup.SplitOff(unitTypes);
+        if (!group) return;
+        MAP_POINT at = group->AveragePosition();
+        if (sector.IsReachableFrom(*terrain, at.x, at.y))
+        {
+            group->SetMode(GROUP_ATTACK, sector);
+            groups.push_back(std::move(group));
+        }
+        else
+            group->RemoveAll();
+    }
+}
+
+MAP_POINT AI_CONTROLLER::FindBuildSite(int32_t type, int32_t cx, int32_t cy) const
+{
+    for (int32_t r = 0; r < SITE_RINGS; ++r)
+    {
+        for (int32_t x = cx - r; x <= cx + r; ++x)
+        {
+            if (CanPlaceBuilding(type, x, cy - r, terrain)) return {x, cy - r};
+            if (CanPlaceBuilding(type, x, cy + r, terrain)) return {x, cy + r};
+        }
+        for (int32_t y = cy - r; y <= cy + r; ++y)
+        {
+            if (CanPlaceBuilding(type, cx - r, y, terrain)) return {cx - r, y};
+            if (CanPlaceBuilding(type, cx + r, y, terrain)) return {cx + r, y};
+        }
+    }
+    return {-1, -1};
+}

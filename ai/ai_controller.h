@@ -1,0 +1,46 @@
+// AI_CONTROLLER: the computer player of one side. Every 3 seconds it gathers the side's free objects
+// into the home group and updates every group (ai/ai_group.h); every 10 seconds it re-examines its
+// sector map (ai/sector_map.h), chooses the next unit to train by target shares, orders what that unit
+// needs (ai/ai_action.h), and splits explore and attack groups off the home group. It only decides:
+// the side's buildings and units carry the orders out. All times are the side's game time.
+#pragma once
+
+#include "ai/ai_group.h"
+#include "ai/sector_map.h"
+
+#include <memory>
+#include <vector>
+
+class PLAYER;
+class TERRAIN;
+
+class AI_CONTROLLER
+{
+  public:
+    AI_CONTROLLER(PLAYER* player, TERRAIN* terrain);
+    AI_CONTROLLER(const AI_CONTROLLER&) = delete;
+    AI_CONTROLLER& operator=(const AI_CONTROLLER&) = delete;
+
+    void Tick(float deltaTime);
+    void Regroup();
+    void Plan();
+    void ChooseTraining();
+    void FormGroups();
+    // The footprint origin nearest (cx, cy), in square rings of radius 0 … 29, where a building of type
+    // may stand; (−1, −1) when there is none.
+    MAP_POINT FindBuildSite(int32_t type, int32_t cx, int32_t cy) const;
+
+    PLAYER* player = nullptr;                      // the side it plays; not owned
+    TERRAIN* terrain = nullptr;                    // not owned
+    SECTOR_MAP sectorMap;                          // 10 × 10 sectors of what the side has met
+    AI_GROUP homeGroup;                            // every object of the side in no other group
+    std::vector<std::unique_ptr<AI_GROUP>> groups; // explore and attack groups, in creation order
+    float regroupTimer = 1.0f;                     // seconds to the next Regroup
+    float planTimer = 0;                           // seconds to the next Plan: 5 + team at creation
+    GROUP_RECT homeRect;                           // what the home group guards
+
+  private:
+    // The side's buildings' footprints grown by 5 and clamped to the map, bounded together; around the
+    // home tile while the side has no building.
+    GROUP_RECT HomeRectangle() const;
+};

@@ -1,0 +1,100 @@
+#include "app/match.h"
+
+#include "effects/effect.h"
+#include "effects/particles.h"
+#include "mesh/skinned_mesh.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* TEXT_PLAYERS = "\x83\x76\x83\x8C\x83\x43\x83\x84\x81\x5B"; // プレイヤー
+} // namespace
+
+MATCH::MATCH(DEVICE* device_) : device(device_) {}
+
+MATCH::~MATCH()
+{
+    ClearEffects(effectList);
+    players.clear();
+}
+
+void MATCH::New(int32_t count, bool allComputer)
+{
+    terrain.Init(device, MATCH_MAP_SIZE, MATCH_MAP_SIZE);
+    CreatePlayers(count, allComputer);
+}
+
+void MATCH::CreatePlayers(int32_t count, bool allComputer)
+{
+    humanPlayer = allComputer ? -1 : 0;
+    players.clear();
+    count = std::clamp(count, 2, 4);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        terrain.ShowProgress(TEXT_PLAYERS, float(i) / float(count));
+        const SIDE_SETUP& side = sideTable[i];
+        int32_t kind = allComputer ? COMPUTER_SIDE : side.kind;
+        players.push_back(
+            std::make_unique<PLAYER>(i, kind, side.colour, side.start.x, side.start.y, &terrain, device));
+    }
+    gameTime = 0;
+}
+
+PLAYER* MATCH::Human() const
+{
+    if (humanPlayer < 0 || size_t(humanPlayer) >= players.size()) return nullptr;
+    return players[size_t(humanPlayer)].get();
+}
+
+bool MATCH::Update(float elapsed, const MATCH_HOOKS& hooks)
+{
+    UpdateEffects(effectList, elapsed);
+    int32_t alive = 0;
+    for (const auto& player : players)
+    {
+        if (!player) continue;
+        player->Update(elapsed * GAME_SPEED);
+        if (player->IsAlive()) ++alive;
+    }
+    gameTime += double(elapsed * GAME_SPEED);
+    PLAYER* human = Human();
+    bool over = alive < 2 || (human && !human->IsAlive());
+    if (hooks.afterEndTest) hooks.afterEndTest();
+    if (terrain.fogDirty)
+    {
+        terrain.fogDirty = 0;
+        if (human)
+        {
+            humanObjects.clear();
+            for (const auto& object : human->objects)
+                humanObjects.push_back(object.get());
+            terrain.UpdateFogGrids(humanObjects);
+        }
+        for (const auto& player : players)
+            if (player) player->UpdateVisibility();
+        if (hooks.onFogRecomputed) hooks.onFogRecomputed();
+    }
+    if (hooks.afterVisibility) hooks.afterVisibility();
+    return over;
+}
+
+MATCH_RESOURCES::MATCH_RESOURCES(DEVICE& device)
+{
+    LoadTerrainMeshes(&device);
+    LoadMapObjectResources(&device);
+    LoadUnitMeshes(&device);
+    LoadBuildingMeshes(&device);
+    LoadEffectResources(&device);
+    LoadParticleResources(&device);
+}
+
+MATCH_RESOURCES::~MATCH_RESOURCES()
+{
+    ReleaseTerrainMeshes();
+    ReleaseMapObjectResources();
+    ReleaseUnitMeshes();
+    ReleaseBuildingMeshes();
+    ReleaseEffectResources();
+    ReleaseParticleResources();
+}

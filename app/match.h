@@ -1,0 +1,80 @@
+// MATCH: one match's world and its frame. It owns the terrain and the sides, and the program-wide
+// effectList for the match's length, builds them as a new match does (the map, then the sides of the side
+// table with their colours and start tiles), and runs the match part of a frame in its fixed order:
+// effects with real time, sides with game time (real time × 2), the end-of-match test, then, when the
+// terrain's fogDirty flag is up, the fog grids from the human side and every object's visibility. The
+// game's camera, mouse, fog textures, minimap, interface and music go in through the frame's hooks at
+// their places in that order; the headless match runner leaves them empty.
+//
+// MATCH_RESOURCES loads, for a scope, the program-wide resources a match needs (meshes, map-object and
+// effect resources), in start-up order; run it from the folder that holds Media.
+#pragma once
+
+#include "players/player.h"
+#include "terrain/terrain.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+constexpr int32_t MATCH_MAP_SIZE = 150; // tiles a side of every match's map
+constexpr float GAME_SPEED = 2.0f;      // game seconds per real second
+
+struct SIDE_SETUP
+{
+    int32_t kind;       // SIDE_KIND
+    COLOR_VALUE colour; // team colour
+    MAP_POINT start;    // the start tile the side's first farmer is drawn around
+};
+// Sides 0 … 3 of a match: the human side in red, then green, blue and yellow computer sides.
+inline constexpr SIDE_SETUP sideTable[4] = {
+    {HUMAN_SIDE, {1, 0, 0, 1}, {30, 30}},
+    {COMPUTER_SIDE, {0, 1, 0, 1}, {120, 30}},
+    {COMPUTER_SIDE, {0, 0, 1, 1}, {30, 120}},
+    {COMPUTER_SIDE, {1, 1, 0, 1}, {120, 120}},
+};
+
+// What the game does inside a match frame, each at its place; an empty hook is skipped.
+struct MATCH_HOOKS
+{
+    std::function<void()> afterEndTest;    // fog textures, camera, mouse
+    std::function<void()> onFogRecomputed; // the minimap, after the grids and visibility
+    std::function<void()> afterVisibility; // the human side's commands, the music
+};
+
+class MATCH
+{
+  public:
+    explicit MATCH(DEVICE* device);
+    ~MATCH(); // effects and sides go before the terrain they stand on
+    MATCH(const MATCH&) = delete;
+    MATCH& operator=(const MATCH&) = delete;
+
+    // Generates a new map from the shared generator's current state, then CreatePlayers(count).
+    void New(int32_t count, bool allComputer = false);
+    // Replaces the sides with count (clamped to 2 … 4) sides of the side table. With allComputer side 0
+    // is played by a computer controller too and the match has no human side.
+    void CreatePlayers(int32_t count, bool allComputer = false);
+    // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
+    // over: fewer than two sides alive, or the human side out. The frame still runs to its end.
+    bool Update(float elapsed, const MATCH_HOOKS& hooks = {});
+    // The human side, or null when every side is a computer's.
+    PLAYER* Human() const;
+
+    DEVICE* device = nullptr;                     // not owned
+    TERRAIN terrain;                              // the map, before the sides that stand on it
+    std::vector<std::unique_ptr<PLAYER>> players; // by side index
+    int32_t humanPlayer = 0;                      // index of the human side; −1 when there is none
+    double gameTime = 0;                          // game seconds played
+
+  private:
+    std::vector<const MAPOBJECT*> humanObjects; // scratch list for the fog grids
+};
+
+struct MATCH_RESOURCES
+{
+    explicit MATCH_RESOURCES(DEVICE& device);
+    ~MATCH_RESOURCES();
+    MATCH_RESOURCES(const MATCH_RESOURCES&) = delete;
+    MATCH_RESOURCES& operator=(const MATCH_RESOURCES&) = delete;
+};

@@ -1,0 +1,101 @@
+// vardek-sim as a user runs it: its usage and exit codes, its JSON, and the same output for the same
+// arguments.
+#include "tests/platform/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace
+{
+struct RUN
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs vardek-sim from a scratch folder, so that it must find its Media beside itself.
+RUN RunSim(const std::string& arguments)
+{
+    SCRATCH_FOLDER capture;
+    const std::string command = "cd '" + capture.Path("") + "' && '" VARDEK_BIN_DIR "/vardek-sim' " +
+                                arguments + " >out 2>err </dev/null";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> out = SCRATCH_FOLDER::Read(capture.Path("out"));
+    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(capture.Path("err"));
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {out.begin(), out.end()}, {err.begin(), err.end()}};
+}
+
+std::string WithoutWallTime(const std::string& json)
+{
+    return std::regex_replace(json, std::regex("\"wallSeconds\": [0-9.e+-]+"), "\"wallSeconds\": _");
+}
+} // namespace
+
+TEST(Sim, BadArgumentsGiveTheUsageAndExitCodeTwo)
+{
+    const struct
+    {
+        const char* arguments;
+        int exitCode; // 0: usage on stdout
+    } cases[] = {
+        {"--help", 0},
+        {"--sides 1", 2},
+        {"--sides 5", 2},
+        {"--unit-limit 9", 2},
+        {"--unit-limit 101", 2},
+        {"--growth 4", 2},
+        {"--growth -1", 2},
+        {"--seconds -1", 2},
+        {"--seconds x", 2},
+        {"--step 0", 2},
+        {"--seed", 2},
+        {"--seed 1 --seed 2", 2},
+        {"--seed 4294967296", 2},
+        {"--all-computer 3", 2},
+        {"--colour", 2},
+    };
+    for (const auto& c : cases)
+    {
+        const RUN run = RunSim(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ((c.exitCode == 0 ? run.out : run.err).rfind("usage: vardek-sim ", 0), 0u) << c.arguments;
+        EXPECT_EQ(c.exitCode == 0 ? run.err : run.out, "") << c.arguments;
+    }
+}
+
+TEST(Sim, TheSameArgumentsPlayTheSameMatch)
+{
+    const std::string arguments =
+        "--seed 11 --sides 3 --unit-limit 20 --growth 3 --seconds 240 --all-computer";
+    const RUN first = RunSim(arguments), second = RunSim(arguments);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, ""); // no progress line when stderr is no terminal
+    EXPECT_EQ(WithoutWallTime(first.out), WithoutWallTime(second.out));
+    const std::string& json = first.out;
+    EXPECT_NE(json.find("\"seed\": 11, \"settings\": {\"sides\": 3, \"unitLimit\": 20, \"growth\": 3, "
+                        "\"seconds\": 240, \"step\": 16, \"allComputer\": true}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"gameSeconds\": 240"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"frames\": 7500"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"winner\": null"), std::string::npos) << json;
+    EXPECT_TRUE(std::regex_search(json, std::regex("\"stateHash\": \"[0-9a-f]{16}\"\\}\n$"))) << json;
+    // Three sides, each with its colour, its first farmer's tile and its counts.
+    const std::regex side(
+        "\\{\"colour\": \\[[01], [01], [01], 1\\], \"startTile\": \\[[0-9]+, [0-9]+\\], "
+        "\"alive\": (true|false), \"resources\": [0-9.e+-]+, \"units\": \\{\"Farmer\": [0-9]+, "
+        "\"Soldier\": [0-9]+, \"Magician\": [0-9]+\\}, \"buildings\": \\{\"Townhall\": [0-9]+, "
+        "\"Barracks\": [0-9]+, \"Tower\": [0-9]+\\}, \"unitsTrained\": [0-9]+, \"kills\": "
+        "[0-9]+, \"losses\": [0-9]+\\}");
+    auto sides = std::distance(std::sregex_iterator(json.begin(), json.end(), side), std::sregex_iterator());
+    EXPECT_EQ(sides, 3) << json;
+    EXPECT_NE(json.find("\"colour\": [0, 0, 1, 1], \"startTile\": ["), std::string::npos);
+
+    // Another seed plays another match.
+    const RUN other = RunSim("--seed 12 --sides 3 --unit-limit 20 --growth 3 --seconds 240 --all-computer");
+    EXPECT_NE(WithoutWallTime(other.out), WithoutWallTime(first.out));
+}
