@@ -250,8 +250,13 @@ void APPLICATION::RenderResult()
 {
     PLAYER* human = Human();
     if (!human || !m_pFont) return;
-    m_pFont->DrawText(human->IsAlive() ? RESULT_WON_TEXT : RESULT_LOST_TEXT, RESULT_TEXT_RECT,
-                      TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+    m_pFont->DrawText(ResultText(), RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+}
+
+const char* APPLICATION::ResultText() const
+{
+    const PLAYER* human = Human();
+    return human && human->IsAlive() ? RESULT_WON_TEXT : RESULT_LOST_TEXT;
 }
 
 void APPLICATION::RenderMatch()

@@ -60,6 +60,8 @@ class APPLICATION
     void CreatePlayers(int32_t count);
     // The digit keys: select a control group of the human side, or with Control make the selection one.
     void HandleGroupKeys();
+    // The result screen's text: won while the human side is alive, else lost.
+    const char* ResultText() const;
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
