@@ -149,13 +149,13 @@ class GAME_PROCESS
     }
 
     // The window now, kept as NAME.png among the build tree's screenshots.
-    SHOT Shot(const std::string& name)
+    SHOT Shot(const std::string& name, int width = 800, int height = 600)
     {
         const std::string ppm = (shots / (name + ".ppm")).string();
         // The root window, cut to the game's: a GL window's own visual comes out with its channels mixed.
         Shell("xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left " + std::to_string(windowX) +
-              " -top " + std::to_string(windowY) +
-              " -width 800 -height 600 2>/dev/null | pamdepth 255 2>/dev/null > '" + ppm + "'");
+              " -top " + std::to_string(windowY) + " -width " + std::to_string(width) + " -height " +
+              std::to_string(height) + " 2>/dev/null | pamdepth 255 2>/dev/null > '" + ppm + "'");
         Shell("pnmtopng < '" + ppm + "' > '" + (shots / (name + ".png")).string() + "' 2>/dev/null");
         SHOT shot = ReadPpm(ppm);
         std::filesystem::remove(ppm);
@@ -304,15 +304,19 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
         game.WaitFor("08-townhall-affordable", 40s,
                      [&](const SHOT& shot) { return shot.Difference(selected, 665, 440, 715, 510) > 8.0; });
     game.ClickAt(690, 475);
-    // Inside the lit circle around the farmer, clear of its green selection ring.
-    const std::array<std::array<int, 2>, 5> sites = {
-        {{330, 335}, {470, 335}, {335, 275}, {465, 275}, {400, 355}}};
+    // The building stands up and to the left of the tile under the cursor: sites where it stays inside
+    // the lit circle around the farmer and clear of the farmer's green selection ring. The map, and so
+    // where the trees stand, differs from run to run.
+    std::vector<std::array<int, 2>> sites;
+    for (int y : {360, 340, 320})
+        for (int x : {470, 510, 430, 390, 350})
+            sites.push_back({x, y});
     int siteX = 0, siteY = 0;
     for (const auto& site : sites)
     {
         game.MoveTo(site[0], site[1]);
         SHOT preview = game.Shot("09-preview-" + std::to_string(site[0]) + "-" + std::to_string(site[1]));
-        if (preview.Share(site[0] - 40, site[1] - 50, site[0] + 20, site[1] + 10, PreviewGreen) > 0.05)
+        if (preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewGreen) > 0.05)
         {
             siteX = site[0], siteY = site[1];
             break;
@@ -350,9 +354,10 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
 
     // A rectangle over the base selects the units; a right click sends them off to the left.
     game.MoveTo(200, 150);
-    Shell("xdotool mousedown 1");
+    // Each part held over a few frames, so that no frame sees the press and the motion at once.
+    Shell("xdotool mousedown 1 sleep 0.3");
     game.MoveTo(600, 420);
-    Shell("xdotool mouseup 1");
+    Shell("xdotool sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(400ms);
     SHOT goalBefore = game.Shot("17-units-selected");
     game.ClickAt(150, 300, 3);
@@ -361,6 +366,15 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
         game.WaitFor("18-units-moved", 20s,
                      [&](const SHOT& shot) { return shot.Share(110, 250, 190, 340, TeamRed) > 0.005; });
     EXPECT_GT(arrived.Share(110, 250, 190, 340, TeamRed), 0.005) << "no red unit reached the spot";
+
+    // A larger window shows the same picture scaled to fit, between black bars (here above and below).
+    Shell("xdotool windowsize --sync " + game.window + " 900 750");
+    std::this_thread::sleep_for(800ms);
+    SHOT large = game.Shot("19-window-enlarged", 900, 750);
+    ASSERT_EQ(large.width, 900);
+    EXPECT_GT(large.Share(0, 0, 900, 35, Black), 0.99) << "no bar above";
+    EXPECT_GT(large.Share(0, 715, 900, 750, Black), 0.99) << "no bar below";
+    EXPECT_GT(large.Share(5, 45, 280, 70, Parchment), 0.3) << "the counter bar is not scaled into place";
 
     // Escape ends the game with code 0.
     game.HoldKey("Escape");
