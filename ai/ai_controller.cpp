@@ -137,17 +137,32 @@ void AI_CONTROLLER::FormGroups()
 
 MAP_POINT AI_CONTROLLER::FindBuildSite(int32_t type, int32_t cx, int32_t cy) const
 {
+    // The placement test makes a throw-away building for every place it looks at. The origin and the
+    // corners of the footprint grown by 2 are among the tiles it requires to be walkable grass, so a
+    // place where one of those is not can be passed over without it; the answer is the same.
+    const BUILDING probe(type, 0, true, 0, 0, nullptr, nullptr, false, nullptr);
+    auto grass = [this](int32_t x, int32_t y)
+    {
+        const MAP_TILE* tile = terrain->GetTile(x, y);
+        return tile && tile->walkable && tile->groundType == 0;
+    };
+    auto fits = [&](int32_t x, int32_t y)
+    {
+        int32_t x0 = x - 2, y0 = y - 2, x1 = x + probe.sizeX + 2, y1 = y + probe.sizeY + 2;
+        return grass(x, y) && grass(x0, y0) && grass(x1, y0) && grass(x0, y1) && grass(x1, y1) &&
+               CanPlaceBuilding(type, x, y, terrain);
+    };
     for (int32_t r = 0; r < SITE_RINGS; ++r)
     {
         for (int32_t x = cx - r; x <= cx + r; ++x)
         {
-            if (CanPlaceBuilding(type, x, cy - r, terrain)) return {x, cy - r};
-            if (CanPlaceBuilding(type, x, cy + r, terrain)) return {x, cy + r};
+            if (fits(x, cy - r)) return {x, cy - r};
+            if (fits(x, cy + r)) return {x, cy + r};
         }
         for (int32_t y = cy - r; y <= cy + r; ++y)
         {
-            if (CanPlaceBuilding(type, cx - r, y, terrain)) return {cx - r, y};
-            if (CanPlaceBuilding(type, cx + r, y, terrain)) return {cx + r, y};
+            if (fits(cx - r, y)) return {cx - r, y};
+            if (fits(cx + r, y)) return {cx + r, y};
         }
     }
     return {-1, -1};

@@ -73,9 +73,14 @@ class AI_GROUP
     {
         if (reportedEnemies.size() > size_t(2 * unitLimitSetting)) return;
         for (MAPOBJECT* enemy : enemies)
-            if (enemy && std::none_of(reportedEnemies.begin(), reportedEnemies.end(),
-                                      [enemy](const OBJECT_REF& r) { return r.lock().get() == enemy; }))
-                reportedEnemies.push_back(enemy->Ref());
+        {
+            if (!enemy) continue;
+            // Compared by the object they share, which locks nothing.
+            OBJECT_REF ref = enemy->Ref();
+            auto same = [&ref](const OBJECT_REF& r) { return !r.owner_before(ref) && !ref.owner_before(r); };
+            if (std::none_of(reportedEnemies.begin(), reportedEnemies.end(), same))
+                reportedEnemies.push_back(std::move(ref));
+        }
     }
     void RemoveAll();
     bool IsEmpty() const { return members.empty(); }

@@ -20,10 +20,12 @@ void SECTOR::Evaluate(const TERRAIN& terrain, int32_t team)
     enemyStrength = ownStrength = 0;
     bool present = false;
     for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x)
+    {
+        const MAP_TILE* row = terrain.GetTile(x0, y);
+        if (!row || !terrain.IsInside(x1 - 1, y)) continue;
+        for (const MAP_TILE* tile = row; tile != row + (x1 - x0); ++tile)
         {
-            const MAP_TILE* tile = terrain.GetTile(x, y);
-            if (!tile || !tile->occupant) continue;
+            if (!tile->occupant) continue;
             const MAPOBJECT& object = *tile->occupant;
             int32_t strength = object.damage * object.hitPoints;
             if (object.team == team)
@@ -31,6 +33,7 @@ void SECTOR::Evaluate(const TERRAIN& terrain, int32_t team)
             else
                 enemyStrength += strength;
         }
+    }
     if (!present) return;
     if (enemyStrength > 0)
         status = ownStrength > 0 ? SECTOR_CONTESTED : SECTOR_THREATENED;

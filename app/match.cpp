@@ -21,6 +21,9 @@ MATCH::~MATCH()
 
 void MATCH::New(int32_t count, bool allComputer)
 {
+    // The last match's sides and effects go before the map they stand on is replaced.
+    ClearEffects(effectList);
+    players.clear();
     terrain.Init(device, MATCH_MAP_SIZE, MATCH_MAP_SIZE);
     CreatePlayers(count, allComputer);
 }

@@ -50,7 +50,8 @@ class MATCH
     MATCH(const MATCH&) = delete;
     MATCH& operator=(const MATCH&) = delete;
 
-    // Generates a new map from the shared generator's current state, then CreatePlayers(count).
+    // Ends any match before, generates a new map from the shared generator's current state, then
+    // CreatePlayers(count).
     void New(int32_t count, bool allComputer = false);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table. With allComputer side 0
     // is played by a computer controller too and the match has no human side.

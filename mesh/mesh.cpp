@@ -4,6 +4,7 @@
 #include "platform/model/mesh_loader.h"
 
 #include <cstring>
+#include <new>
 
 MESH::MESH(const std::string& file, DEVICE* device_)
 {
@@ -18,16 +19,24 @@ RESULT MESH::Load(const std::string& file, DEVICE* device_)
 
     std::vector<MODEL_MATERIAL> loaded;
     if (LoadMeshFromX(file, MESH_MANAGED, device, mesh, loaded) != RESULT_OK) return RESULT_FAIL;
-    for (const MODEL_MATERIAL& material : loaded)
+    try
     {
-        materials.push_back(material.material);
-        std::unique_ptr<TEXTURE> texture;
-        std::string error;
-        if (!material.textureFilename.empty() && device)
-            texture = LoadTexture(*device, "Media/meshes/" + material.textureFilename, error);
-        textures.push_back(std::move(texture));
+        for (const MODEL_MATERIAL& material : loaded)
+        {
+            materials.push_back(material.material);
+            std::unique_ptr<TEXTURE> texture;
+            std::string error;
+            if (!material.textureFilename.empty() && device)
+                texture = LoadTexture(*device, "Media/meshes/" + material.textureFilename, error);
+            textures.push_back(std::move(texture));
+        }
+        mesh->OptimizeInplace(MESHOPT_COMPACT | MESHOPT_ATTRSORT | MESHOPT_VERTEXCACHE);
     }
-    mesh->OptimizeInplace(MESHOPT_COMPACT | MESHOPT_ATTRSORT | MESHOPT_VERTEXCACHE);
+    catch (const std::bad_alloc&)
+    {
+        Release(); // a mesh half set up is no mesh
+        return RESULT_FAIL;
+    }
     return RESULT_OK;
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/image/texture_loader.h"
 
+#include <new>
+#include <unordered_map>
+
 std::vector<std::unique_ptr<SKINNED_MESH>> unitMeshes;
 
 namespace
@@ -37,7 +40,8 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
                                                     std::shared_ptr<const SKIN_INFO> skinInfo)
 {
     if (!mesh) return nullptr;
-    // Held here until it is complete: DestroyMeshContainer unmakes only what the loader was handed.
+    // Held here until it is complete: DestroyMeshContainer unmakes only what the loader was handed, and
+    // running out of memory part way leaks nothing.
     auto container = std::make_unique<SKIN_CONTAINER>();
     container->bindPoseMesh = mesh;
     container->meshData = mesh;
@@ -85,13 +89,23 @@ void SKINNED_MESH::Load(const std::string& file, DEVICE* device_)
     if (LoadMeshHierarchyFromX(file, MESH_MANAGED, device, boneHierarchy, root, controller) != RESULT_OK)
         return;
     rootFrame = static_cast<BONE_FRAME*>(root);
-    // A bone without its frame would leave its vertices nowhere: such a file counts as not loaded.
-    if (!SetupBoneMatrices()) Release();
+    // A bone without its frame would leave its vertices nowhere: such a file counts as not loaded, and so
+    // does one whose bones exhaust memory.
+    bool complete = false;
+    try
+    {
+        complete = SetupBoneMatrices();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (!complete) Release();
 }
 
 bool SKINNED_MESH::SetupBoneMatrices()
 {
     bool complete = true;
+    const std::unordered_map<std::string, FRAME*> frames = FrameIndex(rootFrame);
     auto setup = [&](BONE_FRAME& frame, const MATRIX&)
     {
         SKIN_CONTAINER* container = SkinnedContainer(frame);
@@ -100,9 +114,9 @@ bool SKINNED_MESH::SetupBoneMatrices()
         container->boneMatrixPointers.assign(skin.GetNumBones(), nullptr);
         for (uint32_t i = 0; i < skin.GetNumBones(); ++i)
         {
-            BONE_FRAME* bone = FindFrame(skin.GetBoneName(i));
-            if (bone)
-                container->boneMatrixPointers[i] = &bone->combined;
+            const auto bone = frames.find(skin.GetBoneName(i));
+            if (bone != frames.end())
+                container->boneMatrixPointers[i] = &static_cast<BONE_FRAME*>(bone->second)->combined;
             else
                 complete = false;
         }

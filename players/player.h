@@ -17,6 +17,8 @@
 #include <vector>
 
 class AI_CONTROLLER;
+class CAMERA;
+class SHADER;
 
 enum SIDE_KIND : int32_t
 {
@@ -66,6 +68,10 @@ class PLAYER
     // finished object, the next decision turn, then the computer player.
     void Update(float deltaTime);
 
+    // Draws the side's units and buildings that the camera may see, with the object shaders and the
+    // side's colour, then the fires on its buildings (players/player_render.cpp).
+    void Render(CAMERA& camera);
+
     // Has the side a living building (finished or not) or a living farmer?
     bool IsAlive() const;
     // Are more than 30 % of the side's units (the dead counted) chasing or attacking?
@@ -98,3 +104,11 @@ class PLAYER
     void PlaceFirstFarmer(int32_t startX, int32_t startY);
     void GiveTurn();
 };
+
+// ---- drawing resources shared by every side, from LoadPlayerResources at start-up; empty where loading
+// failed, and a side then draws nothing with them
+
+extern SHADER mapObjectVS; // "Media/shaders/li.vs": matW, matVP, DirToSun, vertexCol, mapSize
+extern SHADER mapObjectPS; // "Media/shaders/te.ps": tmCol, the side's colour
+void LoadPlayerResources(DEVICE* device);
+void ReleasePlayerResources();

@@ -35,7 +35,7 @@ struct GRID_CORNER
 
 // The corner of its cell nearest to a hit on face (u, v as the mesh ray test gives them) of a patch grid
 // with width cells a row. Even faces span the cell's corners (0, 0), (1, 0), (0, 1), odd faces (0, 1),
-// (1, 0), (1, 1); the snap is rough near the diagonal, as players have always had it.
+// (1, 0), (1, 1). Near the diagonal the snap goes by the triangle the ray met, not by distance alone.
 GRID_CORNER SnapToCorner(uint32_t face, float u, float v, int32_t width);
 
 class MOUSE final : public CAMERA_MOUSE

@@ -51,7 +51,7 @@ class PATH_QUEUE
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
     // closed tile takes the better path too but is not queued again, unless the path runs through the
     // tile itself.
-    void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
+    [[gnu::always_inline]] void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         SEARCH_TILE& node = records[tile];
         const uint32_t bits = std::bit_cast<uint32_t>(score);
@@ -78,9 +78,10 @@ class PATH_QUEUE
         Unlink(tile);
         Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
     }
-    // Removes the tile with the lowest key from the list; it is closed from then on. Inline, as Offer is:
-    // the search calls it for every tile it expands.
-    int32_t PopMin()
+    // Removes the tile with the lowest key from the list; it is closed from then on. Forced inline, as
+    // Offer is: the search calls it for every tile it expands, and at -O2 the compiler left both out of
+    // line, a call per neighbour.
+    [[gnu::always_inline]] int32_t PopMin()
     {
         for (;;)
         {

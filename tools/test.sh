@@ -27,3 +27,10 @@ xvfb-run -a -s '-screen 0 1024x768x24' \
   env LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan -L gl --output-on-failure --no-tests=error -j"$jobs" --timeout 900
+
+# The fuzz targets (tools/fuzz), a few seconds each over their seeds, in a clang build of only what they
+# need, seeded from the Media the first build generated.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARDEK_FUZZ=ON \
+  -DVARDEK_TESTS=OFF -DVARDEK_BENCH=OFF -DVARDEK_FUZZ_SECONDS=5 -DVARDEK_FUZZ_MEDIA="$PWD/build/bin/Media" >/dev/null
+cmake --build build-fuzz -j"$jobs" --target vardek_fuzz
+ctest --test-dir build-fuzz -L fuzz --output-on-failure --no-tests=error -j"$jobs"

@@ -7,7 +7,9 @@
 
 namespace
 {
+constexpr uint32_t DDSD_PITCH = 0x8;
 constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
+constexpr uint32_t DDSD_LINEARSIZE = 0x80000;
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;
 constexpr uint32_t DDPF_FOURCC = 0x4;
 constexpr uint32_t DDPF_RGB = 0x40;
@@ -106,25 +108,51 @@ bool DecodeDds(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
         return false;
     }
 
-    IMAGE image{width, height, format, {}};
-    mipCount = std::min(mipCount, MipChainLength(width, height));
-    size_t offset = HEADER_BYTES;
-    uint32_t sourceBytes = format == FORMAT::L8 ? 1 : bitCount / 8;
+    // The header's pitch (or a compressed file's level size) is where a writer says how its rows are laid
+    // out; we read them packed, so any other figure means the pixels would come out skewed. A writer that
+    // set the flag and left the figure 0 said nothing.
+    const uint32_t sourceBytes = format == FORMAT::L8 ? 1 : bitCount / 8;
+    const uint64_t rowBytes = uint64_t(width) * sourceBytes;
+    const uint32_t pitch = Word(data, 20);
+    const bool pitchGiven = FormatIsCompressed(format) ? (flags & DDSD_LINEARSIZE) : (flags & DDSD_PITCH);
+    const uint64_t expectedPitch =
+        FormatIsCompressed(format) ? FormatLevelBytes(format, width, height) : rowBytes;
+    if (pitchGiven && pitch != 0 && pitch != expectedPitch)
+    {
+        error = "DDS damaged: pitch " + std::to_string(pitch) + " where " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels take " + std::to_string(expectedPitch);
+        return false;
+    }
+    const uint32_t chain = MipChainLength(width, height);
+    if (mipCount > chain)
+    {
+        error = "DDS damaged: " + std::to_string(mipCount) + " mip levels where " + std::to_string(width) +
+                " x " + std::to_string(height) + " pixels have " + std::to_string(chain);
+        return false;
+    }
+    // Every level's size is known from the header: all of them must be in the file before any is copied.
+    std::vector<size_t> levelBytes(mipCount);
+    size_t total = 0;
     for (uint32_t level = 0; level < mipCount; ++level)
     {
         uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
-        size_t bytes =
+        levelBytes[level] =
             FormatIsCompressed(format) ? FormatLevelBytes(format, w, h) : size_t(w) * h * sourceBytes;
-        if (bytes > size - offset)
-        {
-            if (level == 0)
-            {
-                error = "DDS file truncated";
-                return false;
-            }
-            break; // a cut-off mip chain keeps the levels that are whole
-        }
-        std::vector<uint8_t> levelBytes(data + offset, data + offset + bytes);
+        total += levelBytes[level];
+    }
+    if (total > size - HEADER_BYTES)
+    {
+        error = "DDS file truncated: " + std::to_string(mipCount) + " levels take " + std::to_string(total) +
+                " bytes, the file holds " + std::to_string(size - HEADER_BYTES);
+        return false;
+    }
+
+    IMAGE image{width, height, format, {}};
+    const uint8_t* level = data + HEADER_BYTES;
+    for (uint32_t index = 0; index < mipCount; ++index)
+    {
+        uint32_t w = std::max(1u, width >> index), h = std::max(1u, height >> index);
+        std::vector<uint8_t> bytes(level, level + levelBytes[index]);
         if (!FormatIsCompressed(format) && format != FORMAT::L8)
         {
             // Reorder each pixel into B, G, R(, A) memory order.
@@ -133,11 +161,11 @@ bool DecodeDds(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
             for (size_t p = 0; p < size_t(w) * h; ++p)
                 for (uint32_t c = 0; c < outBytes; ++c)
                     ordered[p * outBytes + c] =
-                        byteOf[c] >= 0 ? levelBytes[p * sourceBytes + size_t(byteOf[c])] : 255;
-            levelBytes = std::move(ordered);
+                        byteOf[c] >= 0 ? bytes[p * sourceBytes + size_t(byteOf[c])] : 255;
+            bytes = std::move(ordered);
         }
-        image.levels.push_back(std::move(levelBytes));
-        offset += bytes;
+        image.levels.push_back(std::move(bytes));
+        level += levelBytes[index];
     }
     out = std::move(image);
     return true;

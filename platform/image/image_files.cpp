@@ -11,6 +11,29 @@
 #include <iterator>
 #include <memory>
 
+namespace
+{
+// A Huffman-coded JPEG spends at least one bit on each 8 × 8 block of its largest component, so a file can
+// hold no more than 512 pixels a byte; a header claiming more is damaged, and refusing it before the
+// picture is allocated keeps a small file from costing the memory and time of a huge one.
+constexpr uint64_t JPEG_PIXELS_PER_BYTE = 512;
+// Deflate turns one byte into at most 1032 (a 258-byte match in two one-bit codes).
+constexpr uint64_t DEFLATE_EXPANSION = 1032;
+
+// Bits a pixel of the PNG's own format takes, from its header chunk (which libpng has checked by the time
+// this is asked); 0 for a colour type libpng would not have accepted.
+uint32_t PngBitsPerPixel(const uint8_t* data)
+{
+    const uint32_t depth = data[24], colourType = data[25];
+    const uint32_t channels = colourType == 0 || colourType == 3 ? 1
+                              : colourType == 2                  ? 3
+                              : colourType == 4                  ? 2
+                              : colourType == 6                  ? 4
+                                                                 : 0;
+    return depth * channels;
+}
+} // namespace
+
 bool DecodeJpeg(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
 {
     std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
@@ -27,14 +50,20 @@ bool DecodeJpeg(const uint8_t* data, size_t size, IMAGE& out, std::string& error
         error = "JPEG size out of range";
         return false;
     }
-    IMAGE image = MakeImage(uint32_t(width), uint32_t(height), FORMAT::X8R8G8B8);
-    // TJPF_BGRX writes the bytes B, G, R, X: our X8R8G8B8 memory order. A warning (a damaged but decodable
-    // stream) still gives a picture.
-    int result = tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.levels[0].data(),
-                               width, width * 4, height, TJPF_BGRX, 0);
-    if (result != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+    if (uint64_t(width) * uint64_t(height) > JPEG_PIXELS_PER_BYTE * size)
     {
-        error = std::string("JPEG: ") + tjGetErrorStr2(handle.get());
+        error = "JPEG damaged: " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels cannot fit in " + std::to_string(size) + " bytes";
+        return false;
+    }
+    IMAGE image = MakeImage(uint32_t(width), uint32_t(height), FORMAT::X8R8G8B8);
+    // TJPF_BGRX writes the bytes B, G, R, X: our X8R8G8B8 memory order. TurboJPEG calls a truncated or
+    // damaged stream a warning and fills what is missing with grey; stopping at the warning makes it the
+    // error it is. The scan limit stops a progressive file of endless tiny scans.
+    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.levels[0].data(), width,
+                      width * 4, height, TJPF_BGRX, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    {
+        error = std::string("JPEG damaged: ") + tjGetErrorStr2(handle.get());
         return false;
     }
     for (size_t i = 3; i < image.levels[0].size(); i += 4)
@@ -58,11 +87,18 @@ bool DecodePng(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
         error = "PNG size out of range";
         return false;
     }
+    if (uint64_t(png.width) * png.height * PngBitsPerPixel(data) / 8 > DEFLATE_EXPANSION * size)
+    {
+        png_image_free(&png);
+        error = "PNG damaged: " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                " pixels cannot fit in " + std::to_string(size) + " bytes";
+        return false;
+    }
     png.format = PNG_FORMAT_BGRA;
     IMAGE image = MakeImage(png.width, png.height, FORMAT::A8R8G8B8);
     if (!png_image_finish_read(&png, nullptr, image.levels[0].data(), 0, nullptr))
     {
-        error = std::string("PNG: ") + png.message;
+        error = std::string("PNG damaged: ") + png.message;
         png_image_free(&png);
         return false;
     }

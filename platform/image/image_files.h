@@ -1,7 +1,8 @@
 // Picture files: JPEG (TurboJPEG), PNG (libpng) and DDS (our own reader: A8R8G8B8, X8R8G8B8, R8G8B8 and L8
 // in any byte order of their masks, DXT1/3/5, with their mip chains) decoded into IMAGEs, and PNG writing
 // for screenshots. The kind of a file is told by its first bytes, not its name. Every decoder checks sizes
-// against the bytes it was given; a truncated or damaged file is an error with a message, never a crash.
+// against the bytes it was given; a truncated or damaged file is an error with a message, never a crash,
+// and a header claiming more pixels than the file could hold is refused before the picture is allocated.
 #pragma once
 
 #include "platform/image/image.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -148,11 +149,12 @@ ANIMATION_CONTROLLER::ANIMATION_CONTROLLER(uint32_t maxOutputs_, uint32_t maxSet
 bool ANIMATION_CONTROLLER::RegisterAnimationOutput(const std::string& name, MATRIX* matrix)
 {
     if (!matrix || outputs.size() >= maxOutputs) return false;
-    for (const OUTPUT& output : outputs)
-        if (output.name == name) return false;
+    const auto [found, added] = outputByName.try_emplace(name, int32_t(outputs.size()));
+    if (!added) return false;
     outputs.push_back({name, matrix});
     for (SET_ENTRY& entry : sets)
-        Bind(entry);
+        for (uint32_t i = 0; i < entry.set->GetNumAnimations(); ++i)
+            if (entry.set->GetAnimation(i).frameName == name) entry.outputOf[i] = found->second;
     return true;
 }
 
@@ -170,8 +172,10 @@ void ANIMATION_CONTROLLER::Bind(SET_ENTRY& entry) const
 {
     entry.outputOf.assign(entry.set->GetNumAnimations(), -1);
     for (uint32_t i = 0; i < entry.set->GetNumAnimations(); ++i)
-        for (size_t o = 0; o < outputs.size(); ++o)
-            if (outputs[o].name == entry.set->GetAnimation(i).frameName) entry.outputOf[i] = int32_t(o);
+    {
+        const auto found = outputByName.find(entry.set->GetAnimation(i).frameName);
+        if (found != outputByName.end()) entry.outputOf[i] = found->second;
+    }
 }
 
 std::shared_ptr<const ANIMATION_SET> ANIMATION_CONTROLLER::GetAnimationSet(uint32_t index) const
@@ -245,12 +249,20 @@ ANIMATION_CONTROLLER::CloneAnimationController(uint32_t cloneMaxOutputs, uint32_
                                                uint32_t cloneMaxTracks, uint32_t cloneMaxEvents) const
 {
     if (cloneMaxOutputs < outputs.size() || cloneMaxSets < sets.size() || cloneMaxTracks == 0) return nullptr;
-    auto clone =
-        std::make_unique<ANIMATION_CONTROLLER>(cloneMaxOutputs, cloneMaxSets, cloneMaxTracks, cloneMaxEvents);
-    clone->outputs = outputs;
-    clone->sets = sets;
-    for (size_t t = 0; t < std::min(tracks.size(), clone->tracks.size()); ++t)
-        clone->tracks[t] = tracks[t];
-    clone->time = time;
-    return clone;
+    try
+    {
+        auto clone = std::make_unique<ANIMATION_CONTROLLER>(cloneMaxOutputs, cloneMaxSets, cloneMaxTracks,
+                                                            cloneMaxEvents);
+        clone->outputs = outputs;
+        clone->outputByName = outputByName;
+        clone->sets = sets;
+        for (size_t t = 0; t < std::min(tracks.size(), clone->tracks.size()); ++t)
+            clone->tracks[t] = tracks[t];
+        clone->time = time;
+        return clone;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr; // as for capacities too small: the caller gets no controller
+    }
 }

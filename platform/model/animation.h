@@ -4,6 +4,10 @@
 // name as pointers to the frames' matrices; a clone shares its source's sets and outputs, so every clone
 // drives the same frames and the pose is that of the controller advanced last.
 //
+// Outputs are found by name through a hash table, so registering a file's frames and binding its sets
+// costs time in proportion to their number. An output registered after sets are bound is bound by one
+// pass over their animations; the hierarchy loader registers every output first.
+//
 // Times are seconds; a set's keys are in ticks of its own ticksPerSecond. Scale and translation are
 // interpolated linearly, rotation spherically; positions outside the keys hold the nearest key; every set
 // loops with its period (the time of its last key).
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct VECTOR_KEY
@@ -107,7 +112,7 @@ class ANIMATION_CONTROLLER
     void MoveTime(double seconds);
 
     // A controller with the same sets, outputs, tracks and time, within the given capacities; null when
-    // they are smaller than what this controller holds.
+    // they are smaller than what this controller holds or memory runs out.
     std::unique_ptr<ANIMATION_CONTROLLER> CloneAnimationController(uint32_t cloneMaxOutputs,
                                                                    uint32_t cloneMaxSets,
                                                                    uint32_t cloneMaxTracks,
@@ -131,11 +136,12 @@ class ANIMATION_CONTROLLER
     };
     void Bind(SET_ENTRY& entry) const;
 
-    uint32_t maxOutputs;         // capacity of outputs
-    uint32_t maxSets;            // capacity of sets
-    uint32_t maxEvents;          // kept for clones; the game schedules no events
-    std::vector<OUTPUT> outputs; // in registration order
-    std::vector<SET_ENTRY> sets; // in registration (file) order
-    std::vector<TRACK> tracks;   // as many as the controller was made with
-    double time = 0;             // seconds advanced since creation or the last ResetTime
+    uint32_t maxOutputs;                                   // capacity of outputs
+    uint32_t maxSets;                                      // capacity of sets
+    uint32_t maxEvents;                                    // kept for clones; the game schedules no events
+    std::vector<OUTPUT> outputs;                           // in registration order
+    std::unordered_map<std::string, int32_t> outputByName; // index into outputs of each output's name
+    std::vector<SET_ENTRY> sets;                           // in registration (file) order
+    std::vector<TRACK> tracks;                             // as many as the controller was made with
+    double time = 0; // seconds advanced since creation or the last ResetTime
 };

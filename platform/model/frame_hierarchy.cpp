@@ -1,45 +1,43 @@
 #include "platform/model/frame_hierarchy.h"
 
+#include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
 {
 constexpr uint32_t CONTROLLER_TRACKS = 2;
+constexpr size_t NAME_SHOWN = 64; // bytes of a name an error line quotes
+
+std::string Quoted(const std::string& name)
+{
+    return "'" + PrintableText(name, NAME_SHOWN) + "'";
+}
 
 // Skin information for a loaded mesh: the file's weights reach every mesh vertex made from their vertex.
 bool BuildSkin(const X_MESH& record, const LOADED_MESH& loaded, std::shared_ptr<const SKIN_INFO>& skin,
                std::string& error)
 {
     if (record.skinWeights.empty()) return true;
-    std::vector<std::vector<uint32_t>> copiesOf(record.positions.size());
-    for (uint32_t v = 0; v < loaded.sourceVertex.size(); ++v)
-        copiesOf[loaded.sourceVertex[v]].push_back(v);
     std::vector<SKIN_BONE> bones;
+    bones.reserve(record.skinWeights.size());
     for (const X_SKIN_WEIGHTS& weights : record.skinWeights)
     {
-        SKIN_BONE bone{weights.boneName, weights.offset, {}, {}};
         if (weights.vertexIndices.size() != weights.weights.size())
         {
-            error = "skin weights of '" + weights.boneName + "' differ from their vertex count";
+            error = "skin weights of " + Quoted(weights.boneName) + " differ from their vertex count";
             return false;
         }
-        for (size_t i = 0; i < weights.vertexIndices.size(); ++i)
-        {
-            uint32_t p = weights.vertexIndices[i];
-            if (p >= copiesOf.size())
+        for (uint32_t p : weights.vertexIndices)
+            if (p >= record.positions.size())
             {
-                error = "skin weights of '" + weights.boneName + "' index past the vertices";
+                error = "skin weights of " + Quoted(weights.boneName) + " index past the vertices";
                 return false;
             }
-            for (uint32_t v : copiesOf[p])
-            {
-                bone.vertices.push_back(v);
-                bone.weights.push_back(weights.weights[i]);
-            }
-        }
-        bones.push_back(std::move(bone));
+        bones.push_back({weights.boneName, weights.offset, weights.vertexIndices, weights.weights});
     }
-    skin = SKIN_INFO::Create(loaded.mesh->VertexCount(), loaded.mesh->Fvf(), std::move(bones));
+    skin = SKIN_INFO::Create(loaded.mesh->VertexCount(), loaded.mesh->Fvf(), std::move(bones),
+                             loaded.sourceVertex);
     if (!skin) error = "skin information cannot be made";
     return skin != nullptr;
 }
@@ -62,7 +60,7 @@ struct BUILDER
             alloc.CreateMeshContainer(record.name, std::move(loaded.mesh), loaded.materials, std::move(skin));
         if (!container)
         {
-            error = "mesh '" + record.name + "' was refused";
+            error = "mesh " + Quoted(record.name) + " was refused";
             return false;
         }
         (last ? last->nextMeshContainer : frame.meshContainer) = container;
@@ -78,7 +76,7 @@ struct BUILDER
         FRAME* frame = alloc.CreateFrame(name);
         if (!frame)
         {
-            error = "frame '" + name + "' was refused";
+            error = "frame " + Quoted(name) + " was refused";
             return nullptr;
         }
         link = frame;
@@ -97,13 +95,14 @@ struct BUILDER
     }
 };
 
-void RegisterOutputs(FRAME* frame, ANIMATION_CONTROLLER& controller, std::unordered_set<std::string>& seen)
+// The controller refuses a name it already has, so the first frame of each name is its output.
+void RegisterOutputs(FRAME* frame, ANIMATION_CONTROLLER& controller)
 {
     for (; frame; frame = frame->frameSibling)
     {
-        if (!frame->name.empty() && seen.insert(frame->name).second)
+        if (!frame->name.empty())
             controller.RegisterAnimationOutput(frame->name, &frame->transformationMatrix);
-        RegisterOutputs(frame->frameFirstChild, controller, seen);
+        RegisterOutputs(frame->frameFirstChild, controller);
     }
 }
 
@@ -117,7 +116,20 @@ uint32_t CountNamedFrames(const FRAME* frame, std::unordered_set<std::string>& s
     return uint32_t(seen.size());
 }
 
-FRAME_ANIMATION ConvertAnimation(const X_ANIMATION& animation, const X_FILE& file)
+// The first frame of each name in depth-first order, as FindXFrame would find it, so that a file's
+// animations look up their frames in time proportional to their number, not times the frames'.
+using X_FRAME_INDEX = std::unordered_map<std::string_view, const X_FRAME*>;
+
+void IndexFrames(const std::vector<X_FRAME>& frames, X_FRAME_INDEX& index)
+{
+    for (const X_FRAME& frame : frames)
+    {
+        index.try_emplace(frame.name, &frame);
+        IndexFrames(frame.children, index);
+    }
+}
+
+FRAME_ANIMATION ConvertAnimation(const X_ANIMATION& animation, const X_FRAME_INDEX& frames)
 {
     FRAME_ANIMATION out;
     out.frameName = animation.frameName;
@@ -144,30 +156,45 @@ FRAME_ANIMATION ConvertAnimation(const X_ANIMATION& animation, const X_FILE& fil
     for (const X_MATRIX_KEY& key : animation.matrixKeys)
         fill(double(key.tick), key.matrix, noScale, noRotation, noTranslation);
     if (!animation.matrixKeys.empty()) return out;
-    if (const X_FRAME* frame = FindXFrame(file, animation.frameName))
-        if (noScale || noRotation || noTranslation)
-            fill(0.0, frame->transform, noScale, noRotation, noTranslation);
+    const auto frame = frames.find(animation.frameName);
+    if (frame != frames.end() && (noScale || noRotation || noTranslation))
+        fill(0.0, frame->second->transform, noScale, noRotation, noTranslation);
     return out;
 }
 
 std::unique_ptr<ANIMATION_CONTROLLER> MakeController(const X_FILE& file, FRAME* root)
 {
     if (file.animationSets.empty()) return nullptr;
-    std::unordered_set<std::string> names;
-    auto controller = std::make_unique<ANIMATION_CONTROLLER>(
-        CountNamedFrames(root, names), uint32_t(file.animationSets.size()), CONTROLLER_TRACKS, 0);
-    std::unordered_set<std::string> seen;
-    RegisterOutputs(root, *controller, seen);
+    uint32_t outputs = 0;
+    {
+        std::unordered_set<std::string> names; // gone before the controller's own table is made
+        outputs = CountNamedFrames(root, names);
+    }
+    auto controller = std::make_unique<ANIMATION_CONTROLLER>(outputs, uint32_t(file.animationSets.size()),
+                                                             CONTROLLER_TRACKS, 0);
+    RegisterOutputs(root, *controller);
+    X_FRAME_INDEX frames;
+    IndexFrames(file.frames, frames);
     for (const X_ANIMATION_SET& set : file.animationSets)
     {
         std::vector<FRAME_ANIMATION> animations;
+        animations.reserve(set.animations.size());
         for (const X_ANIMATION& animation : set.animations)
-            animations.push_back(ConvertAnimation(animation, file));
+            animations.push_back(ConvertAnimation(animation, frames));
         controller->RegisterAnimationSet(
             std::make_shared<ANIMATION_SET>(set.name, double(file.ticksPerSecond), std::move(animations)));
     }
     controller->SetTrackAnimationSet(0, controller->GetAnimationSet(0));
     return controller;
+}
+
+void AddFrames(FRAME* frame, std::unordered_map<std::string, FRAME*>& index)
+{
+    for (; frame; frame = frame->frameSibling)
+    {
+        if (!frame->name.empty()) index.try_emplace(frame->name, frame);
+        AddFrames(frame->frameFirstChild, index);
+    }
 }
 } // namespace
 
@@ -177,40 +204,48 @@ RESULT LoadMeshHierarchyFromX(const std::string& path, uint32_t options, DEVICE*
 {
     root = nullptr;
     controller.reset();
-    X_READ_RESULT read = LoadXFile(path);
-    std::string reason = read.error;
-    if (read.Ok() && read.file.frames.empty() && read.file.meshes.empty())
-        reason = path + ": no frame or mesh";
-    if (reason.empty())
+    std::string reason;
+    try
     {
-        BUILDER builder{options, device, alloc, {}};
-        FRAME** link = &root;
-        bool built = true;
-        for (const X_FRAME& frame : read.file.frames)
+        const std::string shown = PrintableText(path);
+        X_READ_RESULT read = LoadXFile(path);
+        reason = read.error;
+        if (read.Ok() && read.file.frames.empty() && read.file.meshes.empty())
+            reason = shown + ": no frame or mesh";
+        if (reason.empty())
         {
-            FRAME* made = builder.Build(frame.name, frame.transform, frame.meshes, frame.children, *link);
-            if (!made)
+            BUILDER builder{options, device, alloc, {}};
+            FRAME** link = &root;
+            bool built = true;
+            for (const X_FRAME& frame : read.file.frames)
             {
-                built = false;
-                break;
+                FRAME* made = builder.Build(frame.name, frame.transform, frame.meshes, frame.children, *link);
+                if (!made)
+                {
+                    built = false;
+                    break;
+                }
+                link = &made->frameSibling;
             }
-            link = &made->frameSibling;
+            if (built && !read.file.meshes.empty())
+                built = builder.Build("", MatrixIdentity(), read.file.meshes, {}, *link) != nullptr;
+            if (!built) reason = shown + ": " + builder.error;
         }
-        if (built && !read.file.meshes.empty())
-            built = builder.Build("", MatrixIdentity(), read.file.meshes, {}, *link) != nullptr;
-        if (!built)
-        {
-            FrameDestroy(root, alloc);
-            root = nullptr;
-            reason = path + ": " + builder.error;
-        }
+        if (reason.empty()) controller = MakeController(read.file, root);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Frames are linked in as they are made, so everything made so far is reachable from root.
+        controller.reset();
+        reason = PrintableText(path) + ": out of memory"; // unwinding has freed what the load held
     }
     if (!reason.empty())
     {
+        FrameDestroy(root, alloc);
+        root = nullptr;
         if (error) *error = reason;
         return RESULT_FAIL;
     }
-    controller = MakeController(read.file, root);
     return RESULT_OK;
 }
 
@@ -239,4 +274,11 @@ FRAME* FrameFind(FRAME* frame, const std::string& name)
         if (FRAME* found = FrameFind(frame->frameFirstChild, name)) return found;
     }
     return nullptr;
+}
+
+std::unordered_map<std::string, FRAME*> FrameIndex(FRAME* frame)
+{
+    std::unordered_map<std::string, FRAME*> index;
+    AddFrames(frame, index);
+    return index;
 }

@@ -2,7 +2,8 @@
 // meshes through an allocation interface the caller implements, so that the caller's frames and mesh
 // containers can carry more than the base records; destruction goes through the same interface. It also
 // makes the animation controller of the file: every named frame's local matrix is an output, and the
-// animation sets are registered in file order.
+// animation sets are registered in file order. What a load may cost, and how running out of memory ends
+// it, is said in mesh_loader.h.
 #pragma once
 
 #include "platform/device.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MESH_CONTAINER
@@ -63,3 +65,7 @@ void FrameDestroy(FRAME* frame, ALLOCATE_HIERARCHY& alloc);
 
 // The first frame called name, searching frame, its children, then its siblings; null when there is none.
 FRAME* FrameFind(FRAME* frame, const std::string& name);
+
+// Every named frame under frame (with its siblings) by name, each name giving the frame FrameFind finds:
+// for looking up many names, such as a skin's bones, at once.
+std::unordered_map<std::string, FRAME*> FrameIndex(FRAME* frame);

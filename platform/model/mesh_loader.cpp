@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -100,7 +101,7 @@ MODEL_MATERIAL ConvertMaterial(const X_MATERIAL& material)
 bool BuildMesh(const X_MESH& record, uint32_t options, DEVICE* device, LOADED_MESH& out, std::string& error)
 {
     out = LOADED_MESH{};
-    const std::string what = "mesh '" + record.name + "'";
+    const std::string what = "mesh '" + PrintableText(record.name, 64) + "'";
     if (record.faces.empty() || record.positions.empty())
     {
         error = what + " has no faces";
@@ -208,19 +209,20 @@ RESULT LoadMeshFromX(const std::string& path, uint32_t options, DEVICE* device,
     mesh.reset();
     materials.clear();
     std::string reason;
-    X_READ_RESULT read = LoadXFile(path);
     LOADED_MESH loaded;
-    if (!read.Ok())
-        reason = read.error;
-    else
+    try
     {
+        const std::string shown = PrintableText(path);
+        X_READ_RESULT read = LoadXFile(path);
         std::vector<PLACED_MESH> placed;
         for (const X_MESH& m : read.file.meshes)
             placed.push_back({&m, MatrixIdentity()});
         for (const X_FRAME& frame : read.file.frames)
             CollectMeshes(frame, MatrixIdentity(), placed);
-        if (placed.empty())
-            reason = path + ": no mesh";
+        if (!read.Ok())
+            reason = read.error;
+        else if (placed.empty())
+            reason = shown + ": no mesh";
         else
         {
             auto any = [&](auto has) { return std::any_of(placed.begin(), placed.end(), has); };
@@ -231,11 +233,12 @@ RESULT LoadMeshFromX(const std::string& path, uint32_t options, DEVICE* device,
             merged.name = placed.front().mesh->name;
             for (const PLACED_MESH& m : placed)
                 AppendMesh(merged, *m.mesh, m.world, normals, colors, texture);
-            if (BuildMesh(merged, options, device, loaded, reason))
-                reason.clear();
-            else
-                reason = path + ": " + reason;
+            if (!BuildMesh(merged, options, device, loaded, reason)) reason = shown + ": " + reason;
         }
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = PrintableText(path) + ": out of memory"; // unwinding has freed what the load held
     }
     if (!reason.empty())
     {

@@ -4,6 +4,10 @@
 // (position, normal and texture coordinate make the 32-byte vertex the game's bounding boxes expect).
 // A file vertex whose corners carry different normals is split into one vertex per normal; the extra
 // vertices follow the file's, and each remembers the file vertex it came from, so skin weights reach them.
+//
+// Whatever a file holds, loading it as a mesh or as a frame hierarchy (with its skins, its animation
+// controller and that controller's clones) costs time near-linear in its size and memory within the budget
+// below, and running out of memory is a refusal like any other ("PATH: out of memory").
 #pragma once
 
 #include "platform/device.h"
@@ -14,6 +18,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The memory budget of one load: at most this much per object the file holds plus this much per byte of its
+// (decompressed) body. The reader keeps at most 262144 objects, so a load stays under 256 MB plus 16 times
+// the body. Most of it is the reader's: each number costs 16 bytes and takes as few as two of text.
+constexpr size_t MODEL_LOAD_BYTES_PER_OBJECT = 1024;
+constexpr size_t MODEL_LOAD_BYTES_PER_FILE_BYTE = 16;
 
 // A material as the old loader gave it: the file's diffuse, specular, emissive and power; ambient black.
 struct MODEL_MATERIAL

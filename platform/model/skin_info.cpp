@@ -1,5 +1,6 @@
 #include "platform/model/skin_info.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -10,30 +11,83 @@ void StoreFloats(uint8_t* to, float x, float y, float z)
     std::memcpy(to + 4, &y, sizeof y);
     std::memcpy(to + 8, &z, sizeof z);
 }
+
+// Turns per-slot counts (slot i + 1 holding the count of slot i) into start offsets.
+void Accumulate(std::vector<uint32_t>& first)
+{
+    for (size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+}
+
+// Writes the vertex at in to out with its position and normal the weighted sum of them moved by the
+// influences' matrices. Inlined: it runs once per vertex per frame drawn.
+template <class INFLUENCE>
+[[gnu::always_inline]] inline void MoveVertex(const uint8_t* in, uint8_t* out, const VERTEX_LAYOUT& layout,
+                                              const MATRIX* matrices, const INFLUENCE* first,
+                                              const INFLUENCE* last)
+{
+    float p[3], n[3] = {};
+    std::memcpy(p, in + layout.position, sizeof p);
+    if (layout.normal >= 0) std::memcpy(n, in + layout.normal, sizeof n);
+    // Whole four-float rows, so that the compiler can blend a row in one vector operation.
+    float position[4] = {}, normal[4] = {};
+    for (const INFLUENCE* influence = first; influence != last; ++influence)
+    {
+        const MATRIX& m = matrices[influence->bone];
+        const float w = influence->weight;
+        for (int c = 0; c < 4; ++c)
+        {
+            position[c] += w * (p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c]);
+            normal[c] += w * (n[0] * m[0][c] + n[1] * m[1][c] + n[2] * m[2][c]);
+        }
+    }
+    StoreFloats(out + layout.position, position[0], position[1], position[2]);
+    if (layout.normal >= 0) StoreFloats(out + layout.normal, normal[0], normal[1], normal[2]);
+}
 } // namespace
 
-std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones)
+std::unique_ptr<SKIN_INFO> SKIN_INFO::Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones,
+                                             const std::vector<uint32_t>& sourceOf)
 {
     std::unique_ptr<SKIN_INFO> skin(new SKIN_INFO);
     if (!DescribeFvf(fvf, skin->layout) || skin->layout.position < 0) return nullptr;
-    skin->firstInfluence.assign(size_t(vertexCount) + 1, 0);
+    if (!sourceOf.empty() && sourceOf.size() != vertexCount) return nullptr;
+    const size_t weighted =
+        sourceOf.empty() ? vertexCount : size_t(*std::max_element(sourceOf.begin(), sourceOf.end())) + 1;
+    const auto source = [&](uint32_t v) { return sourceOf.empty() ? v : sourceOf[v]; };
+
+    skin->sourceOf.resize(vertexCount);
+    std::vector<uint32_t> copies(weighted, 0);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        ++copies[skin->sourceOf[v] = source(v)];
+
+    skin->firstInfluence.assign(weighted + 1, 0);
     for (const SKIN_BONE& bone : bones)
     {
         if (bone.vertices.size() != bone.weights.size()) return nullptr;
         for (uint32_t v : bone.vertices)
         {
-            if (v >= vertexCount) return nullptr;
+            if (v >= weighted) return nullptr;
             ++skin->firstInfluence[v + 1];
         }
     }
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        skin->firstInfluence[v + 1] += skin->firstInfluence[v];
-
-    skin->influences.resize(skin->firstInfluence[vertexCount]);
+    Accumulate(skin->firstInfluence);
+    skin->influences.resize(skin->firstInfluence.back());
     std::vector<uint32_t> filled(skin->firstInfluence.begin(), skin->firstInfluence.end() - 1);
     for (uint32_t b = 0; b < bones.size(); ++b)
         for (size_t i = 0; i < bones[b].vertices.size(); ++i)
             skin->influences[filled[bones[b].vertices[i]]++] = {b, bones[b].weights[i]};
+
+    // Moving each copy by each bone would cost copies × bones; a vertex with several of both blends its
+    // bones into one matrix first, which then moves each copy: copies + bones.
+    skin->blendOf.assign(weighted, -1);
+    for (uint32_t w = 0; w < weighted; ++w)
+        if (copies[w] > 1 && skin->firstInfluence[w + 1] - skin->firstInfluence[w] > 1)
+        {
+            skin->blendOf[w] = int32_t(skin->blended.size());
+            skin->blended.push_back(w);
+        }
+    skin->blends.resize(skin->blended.size());
 
     skin->vertexCount = vertexCount;
     skin->bones = std::move(bones);
@@ -46,32 +100,27 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
     std::memcpy(to, from, size_t(vertexCount) * layout.stride);
-    const bool normals = layout.normal >= 0;
 
+    for (size_t b = 0; b < blended.size(); ++b)
+    {
+        MATRIX& blend = blends[b] = MATRIX{};
+        for (uint32_t i = firstInfluence[blended[b]]; i < firstInfluence[blended[b] + 1]; ++i)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    blend[r][c] += influences[i].weight * boneTransforms[influences[i].bone][r][c];
+    }
+    static constexpr INFLUENCE WHOLE{0, 1};
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
-        uint32_t begin = firstInfluence[v], end = firstInfluence[v + 1];
-        if (begin == end) continue;
-        const uint8_t* in = from + size_t(v) * layout.stride;
-        uint8_t* out = to + size_t(v) * layout.stride;
-        float p[3], n[3] = {};
-        std::memcpy(p, in + layout.position, sizeof p);
-        if (normals) std::memcpy(n, in + layout.normal, sizeof n);
-
-        // Whole four-float rows, so that the compiler can blend a row in one vector operation.
-        float position[4] = {}, normal[4] = {};
-        for (uint32_t i = begin; i < end; ++i)
-        {
-            const MATRIX& m = boneTransforms[influences[i].bone];
-            const float w = influences[i].weight;
-            for (int c = 0; c < 4; ++c)
-            {
-                position[c] += w * (p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c]);
-                normal[c] += w * (n[0] * m[0][c] + n[1] * m[1][c] + n[2] * m[2][c]);
-            }
-        }
-        StoreFloats(out + layout.position, position[0], position[1], position[2]);
-        if (normals) StoreFloats(out + layout.normal, normal[0], normal[1], normal[2]);
+        const uint32_t w = sourceOf[v];
+        const INFLUENCE *first = influences.data() + firstInfluence[w],
+                        *last = influences.data() + firstInfluence[w + 1];
+        if (first == last) continue;
+        const size_t offset = size_t(v) * layout.stride;
+        if (blendOf[w] < 0)
+            MoveVertex(from + offset, to + offset, layout, boneTransforms, first, last);
+        else
+            MoveVertex(from + offset, to + offset, layout, &blends[size_t(blendOf[w])], &WHOLE, &WHOLE + 1);
     }
     return RESULT_OK;
 }

@@ -2,6 +2,11 @@
 // mesh space into the bone's space, the vertices it moves and their weights), and skinning on the
 // processor: every vertex of a source buffer is blended through the bone matrices into a destination
 // buffer of the same vertex format.
+//
+// Bones weight the file's vertices. A mesh vertex that is one of several copies of a file vertex (one per
+// normal it is used with) takes that vertex's weights, so memory and skinning time follow the number of
+// weights written plus the number of mesh vertices, never their product: the bones of a vertex with several
+// copies are blended into one matrix once, and that matrix moves each of its copies.
 #pragma once
 
 #include "platform/device.h"
@@ -17,17 +22,19 @@ struct SKIN_BONE
 {
     std::string name;                 // the frame that drives the bone
     MATRIX offset = MatrixIdentity(); // mesh space to bone space
-    std::vector<uint32_t> vertices;   // the vertices it moves
+    std::vector<uint32_t> vertices;   // the weighted vertices it moves; one may be listed more than once
     std::vector<float> weights;       // parallel to vertices
 };
 
 class SKIN_INFO
 {
   public:
-    // Null when a bone lists a vertex at or past vertexCount, its weights and vertices differ in number, or
-    // the vertex format has no position.
-    static std::unique_ptr<SKIN_INFO> Create(uint32_t vertexCount, uint32_t fvf,
-                                             std::vector<SKIN_BONE> bones);
+    // sourceOf gives, for each of the mesh's vertexCount vertices, the weighted vertex it is a copy of;
+    // empty, the weighted vertices are the mesh's own. Null when a bone lists a vertex past the weighted
+    // ones (vertexCount, or one more than the largest entry of sourceOf), sourceOf is neither empty nor one
+    // per mesh vertex, a bone's weights and vertices differ in number, or the vertex format has no position.
+    static std::unique_ptr<SKIN_INFO> Create(uint32_t vertexCount, uint32_t fvf, std::vector<SKIN_BONE> bones,
+                                             const std::vector<uint32_t>& sourceOf = {});
 
     uint32_t GetNumBones() const { return uint32_t(bones.size()); }
     const std::string& GetBoneName(uint32_t bone) const { return bones[bone].name; }
@@ -51,6 +58,10 @@ class SKIN_INFO
     uint32_t vertexCount = 0;             // vertices of the mesh the weights belong to
     VERTEX_LAYOUT layout;                 // where position and normal sit in one of its vertices
     std::vector<SKIN_BONE> bones;         // in file order
-    std::vector<uint32_t> firstInfluence; // per vertex (and one past the end): start in influences
-    std::vector<INFLUENCE> influences;    // grouped by vertex, so skinning walks each vertex once
+    std::vector<uint32_t> sourceOf;       // per mesh vertex: the weighted vertex it is a copy of
+    std::vector<uint32_t> firstInfluence; // per weighted vertex (and one past the end): start in influences
+    std::vector<INFLUENCE> influences;    // grouped by weighted vertex, so skinning walks each once
+    std::vector<int32_t> blendOf;         // per weighted vertex: its index in blended, -1 when not there
+    std::vector<uint32_t> blended;        // weighted vertices with several copies and several influences
+    mutable std::vector<MATRIX> blends;   // per blended vertex: scratch for its bones' blend in one update
 };

@@ -1,5 +1,7 @@
 #include "platform/xfile/objects.h"
 
+#include "platform/xfile/xfile.h"
+
 namespace
 {
 
@@ -175,7 +177,7 @@ class X_OBJECT_READER
                 break;
             case X_TOKEN_KIND::NAME:
                 if (!IsTypeName(token.text))
-                    throw X_ERROR{token.where, "bad number '" + std::string(token.text.substr(0, 40)) + "'"};
+                    throw X_ERROR{token.where, "bad number '" + PrintableText(token.text, 40) + "'"};
                 ReadObject(token, depth + 1, object.children);
                 break;
             case X_TOKEN_KIND::END:

@@ -1,10 +1,13 @@
 #include "platform/xfile/records.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <map>
 
 namespace
 {
+constexpr size_t NAME_SHOWN = 64; // bytes of a name an error line quotes
 
 // Reads an object's values in order, each checked for presence and kind.
 class X_FIELDS
@@ -15,7 +18,7 @@ class X_FIELDS
     [[noreturn]] void Fail(const std::string& message) const
     {
         std::string subject = object.type;
-        if (!object.name.empty()) subject += " '" + object.name + "'";
+        if (!object.name.empty()) subject += " '" + PrintableText(object.name, NAME_SHOWN) + "'";
         throw X_ERROR{object.where, subject + ": " + message};
     }
 
@@ -45,6 +48,8 @@ class X_FIELDS
     {
         const X_VALUE& value = Take(what);
         if (value.kind == X_VALUE::TEXT) Fail(std::string(what) + " is not a number");
+        // Narrowing would make infinities of what no float holds; a NaN is no value either.
+        if (!(std::fabs(value.number) <= FLT_MAX)) Fail(std::string(what) + " is not a finite 32-bit float");
         return static_cast<float>(value.number);
     }
 
@@ -88,7 +93,7 @@ class X_FIELDS
 class X_BUILDER
 {
   public:
-    explicit X_BUILDER(const std::vector<X_OBJECT>& objects)
+    X_BUILDER(const std::vector<X_OBJECT>& objects, size_t copyLimit_) : copyLimit(copyLimit_)
     {
         for (const X_OBJECT& object : objects)
             if (object.type == "Material" && !object.name.empty())
@@ -307,13 +312,15 @@ class X_BUILDER
             else if (child.IsReference())
             {
                 const auto found = namedMaterials.find(child.name);
-                if (found == namedMaterials.end()) fields.Fail("no material named '" + child.name + "'");
+                if (found == namedMaterials.end())
+                    fields.Fail("no material named '" + PrintableText(child.name, NAME_SHOWN) + "'");
                 mesh.materials.push_back(ReadMaterial(*found->second));
                 // Every reference copies its material, so a few bytes of file could otherwise ask for
-                // unbounded memory through one material with a long texture name.
+                // memory out of all proportion to them through one material with a long texture name.
+                // The record itself is the reference's share of the per-object budget; its texts count.
                 const X_MATERIAL& copy = mesh.materials.back();
-                copiedBytes += sizeof copy + copy.name.size() + copy.textureFilename.size();
-                if (copiedBytes > X_MAX_BODY_BYTES) fields.Fail("material references copy too much data");
+                copiedBytes += copy.name.size() + copy.textureFilename.size();
+                if (copiedBytes > copyLimit) fields.Fail("material references copy too much data");
             }
         }
         if (mesh.materials.size() != materialCount)
@@ -333,8 +340,8 @@ class X_BUILDER
         {
             index = fields.Dword("weighted vertex");
             if (index >= vertexCount)
-                fields.Fail("bone '" + skin.boneName + "' weights vertex " + std::to_string(index) + " of " +
-                            std::to_string(vertexCount));
+                fields.Fail("bone '" + PrintableText(skin.boneName, NAME_SHOWN) + "' weights vertex " +
+                            std::to_string(index) + " of " + std::to_string(vertexCount));
         }
         skin.weights.resize(count);
         for (float& weight : skin.weights)
@@ -412,6 +419,7 @@ class X_BUILDER
     }
 
     std::map<std::string, const X_OBJECT*, std::less<>> namedMaterials; // top-level materials by name
+    size_t copyLimit;       // the most text material references may copy
     size_t copiedBytes = 0; // what material references have copied so far
 };
 
@@ -442,7 +450,7 @@ bool IsXRecordType(std::string_view type)
     return false;
 }
 
-X_FILE BuildXFile(const std::vector<X_OBJECT>& objects)
+X_FILE BuildXFile(const std::vector<X_OBJECT>& objects, size_t copyLimit)
 {
-    return X_BUILDER(objects).Build(objects);
+    return X_BUILDER(objects, copyLimit).Build(objects);
 }

@@ -12,5 +12,6 @@
 // The templates the records are made from; every other object is skipped unread.
 bool IsXRecordType(std::string_view type);
 
-// Throws X_ERROR, at the object at fault, when an object's data does not make a sound record.
-X_FILE BuildXFile(const std::vector<X_OBJECT>& objects);
+// Throws X_ERROR, at the object at fault, when an object's data does not make a sound record, or when
+// material references would copy more than copyLimit bytes of names and texture names.
+X_FILE BuildXFile(const std::vector<X_OBJECT>& objects, size_t copyLimit);

@@ -38,7 +38,7 @@ bool ReadHeader(std::span<const uint8_t> bytes, bool& binary, bool& compressed, 
                            floats = header.substr(12, 4);
     if (version != "0302" && version != "0303")
     {
-        error = "unsupported x file version '" + std::string(version) + "'";
+        error = "unsupported x file version '" + PrintableText(version) + "'";
         return false;
     }
     if (format == "txt " || format == "tzip")
@@ -47,13 +47,13 @@ bool ReadHeader(std::span<const uint8_t> bytes, bool& binary, bool& compressed, 
         binary = true;
     else
     {
-        error = "unknown x file format '" + std::string(format) + "'";
+        error = "unknown x file format '" + PrintableText(format) + "'";
         return false;
     }
     compressed = format == "tzip" || format == "bzip";
     if (floats != "0032" && floats != "0064")
     {
-        error = "unsupported float size '" + std::string(floats) + "'";
+        error = "unsupported float size '" + PrintableText(floats) + "'";
         return false;
     }
     doubles = floats == "0064";
@@ -96,7 +96,9 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes)
         }
         X_TOKENIZER tokens(body, binary, doubles);
         const std::vector<X_OBJECT> objects = ReadXObjects(tokens, IsXRecordType);
-        result.file = BuildXFile(objects);
+        // References may copy the file's texts twice over: more than any real model needs, and still
+        // in proportion to the file.
+        result.file = BuildXFile(objects, 2 * body.size());
     }
     catch (const X_ERROR& error)
     {
@@ -114,29 +116,56 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes)
 X_READ_RESULT LoadXFile(const std::string& path)
 {
     X_READ_RESULT result;
+    const std::string shown = PrintableText(path);
     std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream)
     {
-        result.error = path + ": cannot open (" + std::strerror(errno) + ")";
+        result.error = shown + ": cannot open (" + std::strerror(errno) + ")";
         return result;
     }
     const std::streamoff size = stream.tellg();
     if (size < 0 || static_cast<uint64_t>(size) > X_MAX_BODY_BYTES + 16)
     {
         result.error =
-            path + ": cannot read, or larger than " + std::to_string(X_MAX_BODY_BYTES >> 20) + " MB";
+            shown + ": cannot read, or larger than " + std::to_string(X_MAX_BODY_BYTES >> 20) + " MB";
         return result;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::vector<uint8_t> bytes;
+    try
+    {
+        bytes.resize(static_cast<size_t>(size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.error = shown + ": out of memory";
+        return result;
+    }
     stream.seekg(0);
     if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
     {
-        result.error = path + ": cannot read";
+        result.error = shown + ": cannot read";
         return result;
     }
     result = ParseXFile(bytes);
-    if (!result.Ok()) result.error = path + ": " + result.error;
+    if (!result.Ok()) result.error = shown + ": " + result.error;
     return result;
+}
+
+std::string PrintableText(std::string_view text, size_t limit)
+{
+    const bool cut = text.size() > limit;
+    std::string out;
+    for (unsigned char c : text.substr(0, limit))
+    {
+        if (c >= ' ' && c < 0x7f && c != '\\')
+        {
+            out += char(c);
+            continue;
+        }
+        static constexpr char DIGITS[] = "0123456789abcdef";
+        out += {'\\', 'x', DIGITS[c >> 4], DIGITS[c & 15]};
+    }
+    return cut ? out + "..." : out;
 }
 
 const X_FRAME* FindXFrame(const X_FILE& file, const std::string& name)

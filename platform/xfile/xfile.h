@@ -3,9 +3,10 @@
 // animation sets) in the file's own convention: left-handed, row vectors (p × M), matrices exactly as
 // written (translation in row 3), quaternions exactly as written. Nothing is converted, merged or split
 // except that polygons are fanned into triangles. A damaged file yields a one-line error naming what was
-// wrong and where (text line or byte offset); every count and index is checked, and nesting depth, object
-// count and sizes are bounded, so no input can crash or hang the reader. The reader allocates no more than
-// a small multiple of the (decompressed) input.
+// wrong and where (text line or byte offset), in printable ASCII whatever the file holds; every count and
+// index is checked, numbers too large for a float are refused, and nesting depth, object count and sizes
+// are bounded, so no input can crash or hang the reader. The reader allocates no more than a small
+// multiple of the (decompressed) input, and running out of memory is an error like any other.
 // Objects of other templates (VertexDuplicationIndices, DeclData, exporters' own) are skipped with all they
 // contain; where a mesh repeats one of its lists (a second MeshNormals), the first is kept.
 #pragma once
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A colour as four floats 0 … 1. Colours the file stores as RGB have a = 1.
@@ -161,6 +163,11 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes);
 
 // Reads the file at path and parses it; the error then starts with the path.
 X_READ_RESULT LoadXFile(const std::string& path);
+
+// text as it may appear in an error line: every byte outside printable ASCII, and the backslash, written
+// as \xNN, so that a name holding a newline or a terminal escape keeps the line one line and harmless.
+// Text longer than limit bytes is cut there and ends in "...".
+std::string PrintableText(std::string_view text, size_t limit = std::string_view::npos);
 
 // Depth-first search of the frame tree for the first frame called name; null when there is none.
 const X_FRAME* FindXFrame(const X_FILE& file, const std::string& name);

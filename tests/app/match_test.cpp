@@ -55,6 +55,17 @@ TEST_F(Match, SidesTakeTheirColoursAndStartsFromTheTable)
     EXPECT_NE(match->players[0]->ai, nullptr);
     match->CreatePlayers(1);
     EXPECT_EQ(match->players.size(), 2u);
+
+    // A new match on the same MATCH: a new map with only the new sides' first farmers on it.
+    while (match->gameTime < 120)
+        match->Update(0.016f);
+    match->New(3);
+    EXPECT_EQ(match->players.size(), 3u);
+    EXPECT_TRUE(effectList.empty());
+    occupied = 0;
+    for (const MAP_TILE& tile : match->terrain.tiles)
+        occupied += tile.occupant ? 1 : 0;
+    EXPECT_EQ(occupied, 3);
 }
 
 TEST_F(Match, AMatchEndsWhenTheHumanSideIsOutWhateverTheOthersDo)
@@ -112,4 +123,36 @@ TEST_F(Match, ComputerSidesBuildTrainAndSendGroupsOut)
         EXPECT_FALSE(side->ai->groups.empty()) << side->team;
         EXPECT_GT(units, 0) << side->team;
     }
+}
+
+TEST_F(Match, BuildSitesOnAGeneratedMapAreThoseOfTheLiteralRingSearch)
+{
+    std::unique_ptr<MATCH> match = NewMatch(6, 2, true);
+    TERRAIN& terrain = match->terrain;
+    auto literal = [&terrain](int32_t type, int32_t cx, int32_t cy) -> MAP_POINT
+    {
+        for (int32_t r = 0; r < 30; ++r)
+        {
+            for (int32_t x = cx - r; x <= cx + r; ++x)
+                for (int32_t y : {cy - r, cy + r})
+                    if (CanPlaceBuilding(type, x, y, &terrain)) return {x, y};
+            for (int32_t y = cy - r; y <= cy + r; ++y)
+                for (int32_t x : {cx - r, cx + r})
+                    if (CanPlaceBuilding(type, x, y, &terrain)) return {x, y};
+        }
+        return {-1, -1};
+    };
+    // Centres over the whole map, hills, snow and edges among them, with a townhall standing in the way.
+    match->players[0]->AddObject(TOWNHALL, 70, 70, true, true);
+    const AI_CONTROLLER& ai = *match->players[0]->ai;
+    int32_t found = 0;
+    for (int32_t cy = 0; cy < 150; cy += 29)
+        for (int32_t cx = 0; cx < 150; cx += 37)
+            for (int32_t type : {TOWNHALL, BARRACKS, TOWER})
+            {
+                MAP_POINT site = ai.FindBuildSite(type, cx, cy);
+                EXPECT_EQ(site, literal(type, cx, cy)) << type << " around " << cx << ", " << cy;
+                found += site.x >= 0 ? 1 : 0;
+            }
+    EXPECT_GT(found, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -48,9 +49,10 @@ class INFO_HIERARCHY : public ALLOCATE_HIERARCHY
     }
 };
 
+// Names are the file's bytes: shown escaped, so that none can write to the terminal.
 std::string FrameName(const FRAME& frame)
 {
-    return frame.name.empty() ? "(unnamed)" : frame.name;
+    return frame.name.empty() ? "(unnamed)" : PrintableText(frame.name);
 }
 
 void PrintFrames(const FRAME* frame, int depth)
@@ -63,7 +65,7 @@ void PrintFrames(const FRAME* frame, int depth)
 }
 
 // Prints every container under frame; returns the first bone that names no frame, or an empty text.
-std::string PrintContainers(FRAME* root, FRAME* frame)
+std::string PrintContainers(const std::unordered_map<std::string, FRAME*>& frames, FRAME* frame)
 {
     std::string missing;
     for (; frame; frame = frame->frameSibling)
@@ -73,7 +75,7 @@ std::string PrintContainers(FRAME* root, FRAME* frame)
             const auto& container = *static_cast<INFO_CONTAINER*>(c);
             const TRIMESH& mesh = *container.meshData;
             std::printf("  '%s' in frame '%s': %u vertices, %u faces, %zu subsets, vertex format 0x%03X\n",
-                        container.name.c_str(), FrameName(*frame).c_str(), mesh.VertexCount(),
+                        PrintableText(container.name).c_str(), FrameName(*frame).c_str(), mesh.VertexCount(),
                         mesh.FaceCount(), mesh.AttributeTable().size(), mesh.Fvf());
             for (size_t i = 0; i < container.materials.size(); ++i)
             {
@@ -81,20 +83,23 @@ std::string PrintContainers(FRAME* root, FRAME* frame)
                 std::printf("    material %zu: diffuse %.3g %.3g %.3g %.3g, power %.3g, texture %s\n", i,
                             m.material.diffuse.r, m.material.diffuse.g, m.material.diffuse.b,
                             m.material.diffuse.a, m.material.power,
-                            m.textureFilename.empty() ? "none" : ("\"" + m.textureFilename + "\"").c_str());
+                            m.textureFilename.empty()
+                                ? "none"
+                                : ("\"" + PrintableText(m.textureFilename) + "\"").c_str());
             }
             if (!container.skinInfo) continue;
             const SKIN_INFO& skin = *container.skinInfo;
             std::printf("    %u bones:", skin.GetNumBones());
             for (uint32_t i = 0; i < skin.GetNumBones(); ++i)
             {
-                bool found = FrameFind(root, skin.GetBoneName(i)) != nullptr;
-                std::printf(" %s%s", skin.GetBoneName(i).c_str(), found ? "" : " (no such frame)");
-                if (!found && missing.empty()) missing = skin.GetBoneName(i);
+                const std::string bone = PrintableText(skin.GetBoneName(i));
+                bool found = frames.count(skin.GetBoneName(i)) != 0;
+                std::printf(" %s%s", bone.c_str(), found ? "" : " (no such frame)");
+                if (!found && missing.empty()) missing = bone;
             }
             std::printf("\n");
         }
-        std::string below = PrintContainers(root, frame->frameFirstChild);
+        std::string below = PrintContainers(frames, frame->frameFirstChild);
         if (missing.empty()) missing = below;
     }
     return missing;
@@ -128,19 +133,20 @@ int main(int argc, char** argv)
     std::printf("%s\nframes:\n", path.c_str());
     PrintFrames(root, 0);
     std::printf("mesh containers:\n");
-    std::string missingBone = PrintContainers(root, root);
+    std::string missingBone = PrintContainers(FrameIndex(root), root);
     std::printf("animation sets:\n");
     for (uint32_t i = 0; controller && i < controller->GetNumAnimationSets(); ++i)
     {
         std::shared_ptr<const ANIMATION_SET> set = controller->GetAnimationSet(i);
-        std::printf("  %u %s %.3f s\n", i, set->GetName().c_str(), set->GetPeriod());
+        std::printf("  %u %s %.3f s\n", i, PrintableText(set->GetName()).c_str(), set->GetPeriod());
     }
     FrameDestroy(root, hierarchy);
 
     if (!missingBone.empty())
     {
         std::fflush(stdout); // the reason comes last, after everything printed
-        std::fprintf(stderr, "model-info: %s: bone '%s' names no frame\n", path.c_str(), missingBone.c_str());
+        std::fprintf(stderr, "model-info: %s: bone '%s' names no frame\n", PrintableText(path).c_str(),
+                     missingBone.c_str());
         return 1;
     }
     return 0;

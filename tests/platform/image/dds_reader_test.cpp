@@ -12,6 +12,7 @@ struct DDS_SHAPE
     uint32_t pfFlags = 0x41, fourCc = 0, bitCount = 32;
     uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}; // R, G, B, A
     uint32_t caps2 = 0;
+    uint32_t pitch = 0; // when not 0, written with the pitch flag (the linear size flag for a FourCC)
 };
 
 uint32_t Code(const char* c)
@@ -26,9 +27,11 @@ std::vector<uint8_t> Dds(const DDS_SHAPE& s, size_t payload)
     auto put = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
     std::memcpy(file.data(), "DDS ", 4);
     put(4, 124);
-    put(8, 0x1007 | (s.mipCount ? 0x20000 : 0));
+    uint32_t pitchFlag = s.pitch == 0 ? 0 : s.pfFlags & 0x4 ? 0x80000 : 0x8;
+    put(8, 0x1007 | (s.mipCount ? 0x20000 : 0) | pitchFlag);
     put(12, s.height);
     put(16, s.width);
+    put(20, s.pitch);
     put(28, s.mipCount);
     put(76, 32);
     put(80, s.pfFlags);
@@ -77,7 +80,28 @@ TEST(DDS_READER, ReadsTheSupportedKindsWithTheirMipChains)
         // 8 × 4 has a chain of 4 levels: 8 × 4, 4 × 2, 2 × 1, 1 × 1, each at least one block
         {"DXT1", dxt1, 16 + 8 + 8 + 8, FORMAT::DXT1, 4, {0, 1, 2, 3, 4, 5, 6, 7}},
         {"DXT5", dxt5, 32, FORMAT::DXT5, 1, {0, 1}},
-        {"cut-off mip chain", dxt1, 16 + 8 + 4, FORMAT::DXT1, 2, {0}},
+        {"pitch of packed rows",
+         [&]
+         {
+             DDS_SHAPE p = argb;
+             p.pitch = 8;
+             return p;
+         }(),
+         16 + 4,
+         FORMAT::A8R8G8B8,
+         2,
+         {0, 1, 2, 3}},
+        {"linear size of a DXT level",
+         [&]
+         {
+             DDS_SHAPE p = dxt1;
+             p.pitch = 16;
+             return p;
+         }(),
+         40,
+         FORMAT::DXT1,
+         4,
+         {0}},
     };
     for (const auto& c : cases)
     {
@@ -105,6 +129,16 @@ TEST(DDS_READER, RefusesWhatItCannotReadWithAClearMessage)
     r5g6b5.masks[0] = 0xF800, r5g6b5.masks[1] = 0x7E0, r5g6b5.masks[2] = 0x1F, r5g6b5.masks[3] = 0;
     DDS_SHAPE huge;
     huge.width = 0x10000000;
+    DDS_SHAPE claimsLarge;
+    claimsLarge.width = claimsLarge.height = 8192;
+    DDS_SHAPE padded;
+    padded.pitch = 20; // 4 pixels of 4 bytes in rows of 20
+    DDS_SHAPE dxtSize;
+    dxtSize.pfFlags = 0x4, dxtSize.fourCc = Code("DXT1"), dxtSize.pitch = 64;
+    DDS_SHAPE chain;
+    chain.mipCount = 3;
+    DDS_SHAPE tooManyLevels = chain;
+    tooManyLevels.mipCount = 4; // 4 × 4 has three
     std::vector<uint8_t> headerCut = Dds(DDS_SHAPE{}, 64);
     headerCut.resize(100);
     struct
@@ -117,8 +151,13 @@ TEST(DDS_READER, RefusesWhatItCannotReadWithAClearMessage)
         {"cube map", Dds(cube, 64 * 6), "unsupported DDS kind: cube map"},
         {"16-bit", Dds(r5g6b5, 32), "unsupported DDS kind: 16-bit"},
         {"first level cut", Dds(DDS_SHAPE{}, 63), "DDS file truncated"},
+        {"mip chain cut", Dds(chain, 64 + 16 + 3), "DDS file truncated: 3 levels take 84 bytes"},
+        {"8192 x 8192 in 64 bytes", Dds(claimsLarge, 64), "DDS file truncated"},
         {"header cut", headerCut, "not a DDS file"},
         {"absurd size", Dds(huge, 64), "DDS size out of range"},
+        {"padded rows", Dds(padded, 80), "DDS damaged: pitch 20 where 4 x 4 pixels take 16"},
+        {"wrong DXT level size", Dds(dxtSize, 8), "DDS damaged: pitch 64 where 4 x 4 pixels take 8"},
+        {"more levels than the chain", Dds(tooManyLevels, 200), "DDS damaged: 4 mip levels"},
     };
     for (const auto& c : cases)
     {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -56,27 +58,107 @@ TEST(PICTURE_FILES, JpegDecodesToOpaqueBgrx)
     EXPECT_EQ(p[3], 255);
 }
 
-TEST(PICTURE_FILES, DamagedFilesAreErrorsNotCrashes)
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Png(uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000 | uint32_t(i * 2654435761u >> 8); // noise, so the stream is not all runs
+    std::string path = ScratchPath("noise.png");
+    EXPECT_TRUE(WritePng(path, pixels.data(), width, height));
+    return ReadBytes(path);
+}
+
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * (count - 1 - i)));
+}
+
+// The JPEG with its frame header claiming width × height.
+std::vector<uint8_t> JpegClaiming(std::vector<uint8_t> jpeg, uint32_t width, uint32_t height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+        {
+            PutBigEndian(jpeg, i + 5, height, 2);
+            PutBigEndian(jpeg, i + 7, width, 2);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// The PNG with its header chunk claiming width × height, its checksum made good again.
+std::vector<uint8_t> PngClaiming(std::vector<uint8_t> png, uint32_t width, uint32_t height)
+{
+    PutBigEndian(png, 16, width, 4);
+    PutBigEndian(png, 20, height, 4);
+    PutBigEndian(png, 29, uint32_t(crc32(0, &png[12], 17)), 4);
+    return png;
+}
+
+TEST(PICTURE_FILES, DamagedFilesAreErrorsWithAMessage)
 {
     std::vector<uint8_t> jpeg = Jpeg(64, 64, 10, 20, 30);
-    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 3));
-    std::vector<uint8_t> headerOnly(jpeg.begin(), jpeg.begin() + 20);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    std::vector<uint8_t> unknown = {'G', 'I', 'F', '8', '9', 'a'};
-    for (const auto* bytes : {&cut, &headerOnly, &png, &unknown})
+    std::vector<uint8_t> png = Png(64, 64);
+    std::vector<uint8_t> flipped = png;
+    flipped[png.size() / 2] ^= 0x10; // inside the pixel data: its checksum no longer holds
+    struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* message;
+    } cases[] = {
+        {"JPEG cut in its pixel data", {jpeg.begin(), jpeg.end() - 4}, "JPEG damaged"},
+        {"JPEG header only", {jpeg.begin(), jpeg.begin() + 20}, "JPEG"},
+        {"JPEG claiming 8192 x 8192", JpegClaiming(jpeg, 8192, 8192), "JPEG damaged: 8192 x 8192"},
+        {"bare PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, "PNG"},
+        {"PNG signature and chunk start",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
+         "PNG"},
+        {"PNG cut in half", {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)}, "PNG damaged"},
+        {"PNG pixel byte flipped", flipped, "PNG damaged"},
+        {"PNG claiming 8192 x 8192", PngClaiming(png, 8192, 8192), "PNG damaged: 8192 x 8192"},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "unknown picture file kind"},
+    };
+    for (const auto& c : cases)
     {
         IMAGE image;
         std::string error;
-        // A cut JPEG may still give the part that arrived; what matters is an answer and no crash.
-        if (!DecodeImage(bytes->data(), bytes->size(), image, error))
-        {
-            EXPECT_FALSE(error.empty());
-        }
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), image, error)) << c.name;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.name << ": " << error;
+        EXPECT_TRUE(image.levels.empty()) << c.name;
     }
     IMAGE image;
     std::string error;
     EXPECT_FALSE(ReadImageFile(ScratchPath("missing.jpg"), image, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(PICTURE_FILES, EveryTruncationIsRefused)
+{
+    // Damage past the header is only found by decoding, so every cut is tried, the header's too. A PNG cut
+    // inside its 12-byte closing chunk still holds every pixel; every cut before that must be refused.
+    const std::vector<uint8_t> jpeg = Jpeg(48, 40, 90, 160, 30), png = Png(24, 20);
+    for (const auto& [file, refusedBelow] : {std::pair{jpeg, jpeg.size()}, std::pair{png, png.size() - 12}})
+    {
+        IMAGE whole;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), whole, error)) << error;
+        for (size_t length = 0; length < refusedBelow; ++length)
+        {
+            IMAGE image;
+            error.clear();
+            EXPECT_FALSE(DecodeImage(file.data(), length, image, error)) << length << " of " << file.size();
+            EXPECT_FALSE(error.empty()) << length;
+        }
+    }
 }
 
 TEST(PICTURE_FILES, PngWrittenThenReadGivesTheSamePixels)

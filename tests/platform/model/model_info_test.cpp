@@ -45,10 +45,12 @@ TEST(ModelInfo, PrintsFramesContainersBonesAndSets)
 TEST(ModelInfo, ExplainsInOneLineWhyAFileCannotBeLoaded)
 {
     SCRATCH_FOLDER scratch;
-    std::string x = model_fixtures::ArmX();
+    std::string x = model_fixtures::ArmX(), escaped = x;
     x.replace(x.find("SkinWeights { \"Lower\""), 21, "SkinWeights { \"Elbow\"");
+    escaped.replace(escaped.find("SkinWeights { \"Lower\""), 21, "SkinWeights { \"El\nbow\x1b[2J\"");
     const std::string files[] = {scratch.Path("none.x"), VARDEK_FIXTURES "/x/malformed_skinweights_oob.x",
-                                 scratch.Write("elbow.x", {x.begin(), x.end()})};
+                                 scratch.Write("elbow.x", {x.begin(), x.end()}),
+                                 scratch.Write("escaped.x", {escaped.begin(), escaped.end()})};
     for (const std::string& file : files)
     {
         RUN run = ModelInfo(file);
@@ -56,6 +58,8 @@ TEST(ModelInfo, ExplainsInOneLineWhyAFileCannotBeLoaded)
         size_t reason = run.output.rfind("model-info: ");
         ASSERT_NE(reason, std::string::npos) << run.output;
         EXPECT_EQ(run.output.find('\n', reason), run.output.size() - 1) << run.output;
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output; // nothing reaches the terminal
     }
     EXPECT_NE(ModelInfo(files[2]).output.find("bone 'Elbow' names no frame"), std::string::npos);
+    EXPECT_NE(ModelInfo(files[3]).output.find("bone 'El\\x0abow\\x1b[2J' names no frame"), std::string::npos);
 }

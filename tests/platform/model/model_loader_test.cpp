@@ -160,7 +160,7 @@ TEST(MeshLoader, BadFilesFailWithAReason)
     SCRATCH_FOLDER scratch;
     std::string cube = model_fixtures::CubeX(3);
     for (const std::string& file :
-         {scratch.Path("none.x"),
+         {scratch.Path("none.x"), scratch.Path("two\nlines\x1b[2J.x"),
           scratch.Write("cut.x", {cube.begin(), cube.begin() + long(cube.size() / 3)}),
           FIXTURES + "malformed_skinweights_oob.x"})
     {
@@ -172,6 +172,7 @@ TEST(MeshLoader, BadFilesFailWithAReason)
         EXPECT_TRUE(materials.empty());
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(error.find('\x1b'), std::string::npos);
     }
 }
 

@@ -23,6 +23,43 @@ TEST(SkinInfo, RefusesWeightsThatDoNotFitTheVertices)
     EXPECT_EQ(SKIN_INFO::Create(3, VERTEX_FVF, {Bone("a", {0, 3}, {1, 1})}), nullptr); // past the vertices
     EXPECT_EQ(SKIN_INFO::Create(3, VERTEX_FVF, {Bone("a", {0, 1}, {1})}), nullptr);    // counts differ
     EXPECT_EQ(SKIN_INFO::Create(3, FVF_NORMAL, {}), nullptr);                          // no position
+    // Copies of two weighted vertices: weights name the weighted ones, and the map covers every vertex.
+    EXPECT_NE(SKIN_INFO::Create(3, VERTEX_FVF, {Bone("a", {0, 1}, {1, 1})}, {0, 1, 0}), nullptr);
+    EXPECT_EQ(SKIN_INFO::Create(3, VERTEX_FVF, {Bone("a", {0, 2}, {1, 1})}, {0, 1, 0}), nullptr);
+    EXPECT_EQ(SKIN_INFO::Create(3, VERTEX_FVF, {Bone("a", {0}, {1})}, {0, 1}), nullptr);
+}
+
+// Mesh vertices 0, 2 and 3 are copies of weighted vertex 0 with normals of their own, 1 and 4 of weighted
+// vertex 1. Weighted vertex 0 is listed twice by one bone and once by another, weighted vertex 1 once.
+TEST(SkinInfo, CopiesOfAVertexMoveByItsWeights)
+{
+    std::unique_ptr<SKIN_INFO> skin = SKIN_INFO::Create(
+        5, VERTEX_FVF, {Bone("Up", {0, 1, 0}, {0.25f, 1, 0.25f}), Bone("Turn", {0}, {0.5f})},
+        {0, 1, 0, 0, 1});
+    ASSERT_NE(skin, nullptr);
+    const VERTEX source[5] = {{{1, 0, 0}, {0, 1, 0}, {0, 0}},
+                              {{2, 0, 0}, {0, 1, 0}, {1, 0}},
+                              {{1, 0, 0}, {1, 0, 0}, {0, 1}},
+                              {{1, 0, 0}, {0, 0, 1}, {1, 1}},
+                              {{2, 0, 0}, {0, 0, 1}, {0.5f, 0.5f}}};
+    VERTEX destination[5] = {};
+    const MATRIX bones[2] = {MatrixTranslation(0, 10, 0), MatrixRotationZ(3.14159265f / 2)};
+    ASSERT_EQ(skin->UpdateSkinnedMesh(bones, source, destination), RESULT_OK);
+    // Half (1, 10, 0), half (0, 1, 0); each copy's normal half its own, half turned a quarter about Z.
+    const struct
+    {
+        VECTOR3 position, normal;
+    } expected[5] = {{{0.5f, 5.5f, 0}, {-0.5f, 0.5f, 0}},
+                     {{2, 10, 0}, {0, 1, 0}},
+                     {{0.5f, 5.5f, 0}, {0.5f, 0.5f, 0}},
+                     {{0.5f, 5.5f, 0}, {0, 0, 1}},
+                     {{2, 10, 0}, {0, 0, 1}}};
+    for (int v = 0; v < 5; ++v)
+    {
+        EXPECT_LT(Vec3Length(destination[v].position - expected[v].position), 1e-5f) << v;
+        EXPECT_LT(Vec3Length(destination[v].normal - expected[v].normal), 1e-5f) << v;
+        EXPECT_EQ(destination[v].uv.x, source[v].uv.x) << v;
+    }
 }
 
 TEST(SkinInfo, BlendsPositionsAndNormalsThroughTheBoneMatrices)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -139,6 +140,16 @@ TEST(XFileBinary, RefusesDamagedTokenStreams)
          "byte 16: AnimTicksPerSecond: ticks per second is not a 32-bit unsigned integer"},
         {objectWith([](X_BINARY_WRITER& x) { x.Name("Frame").Open().Floats({1}); }),
          "byte 16: Frame not closed before the end of the file"},
+        {objectWith(
+             [](X_BINARY_WRITER& x) {
+                 x.Name("Mesh").Open().Integers({1}).Floats({NAN, 0, 0}).Close();
+             }),
+         "byte 16: Mesh: vertex is not a finite 32-bit float"},
+        {objectWith(
+             [](X_BINARY_WRITER& x) {
+                 x.Name("Mesh").Open().Integers({1}).Floats({0, -INFINITY, 0}).Close();
+             }),
+         "byte 16: Mesh: vertex is not a finite 32-bit float"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseXFile(c.file).error, c.error);

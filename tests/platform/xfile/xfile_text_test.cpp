@@ -237,6 +237,7 @@ TEST(XFileText, AcceptsEveryHeaderVariantAndRefusesOthers)
         {"xof 0303txt 0016", "unsupported float size '0016'"},
         {"xif 0303txt 0032", "not an x file (no 'xof ' header)"},
         {"xof 0303", "not an x file (no 'xof ' header)"},
+        {"xof 0\n\x1b\\txt 0032", "unsupported x file version '0\\x0a\\x1b\\x5c'"},
     };
     for (const auto& c : refused)
     {
@@ -306,9 +307,24 @@ TEST(XFileText, RefusesDamagedFilesWithWhatAndWhere)
         {"AnimationSet { Animation { AnimationKey { 0; 2; 0;4;1,0,0,0;;; } } }",
          "line 2: AnimationKey: too few values for keys"},
         {"AnimTicksPerSecond { 0; }", "line 2: AnimTicksPerSecond: ticks per second is 0"},
+        // What no float holds is refused rather than made infinite; what the tokenizer cannot hold is no
+        // number at all.
+        {"Mesh M { 3; 0;0;0;, 1e39;0;0;, 0;1;0;; 0;; }",
+         "line 2: Mesh 'M': vertex is not a finite 32-bit float"},
+        {"Frame F { FrameTransformMatrix { -3.5e38,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }",
+         "line 2: FrameTransformMatrix: frame matrix is not a finite 32-bit float"},
+        {"Mesh M { 3; 0;0;0;, 1e400;0;0;, 0;1;0;; 0;; }", "line 2: bad number '1e400'"},
+        // Names are the file's bytes: an error line shows them escaped, and long ones cut.
+        {"Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 0;;\n SkinWeights { \"two\nlines\x1b[2J\\\"; 1; 3; 1.0; "
+         "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }",
+         "line 3: SkinWeights: bone 'two\\x0alines\\x1b[2J\\x5c' weights vertex 3 of 3"},
+        {"Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; { \xe8\x89\xb2 } } }",
+         "line 3: MeshMaterialList: no material named '\\xe8\\x89\\xb2'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseText(c.body).error, c.error) << c.body;
+    EXPECT_EQ(ParseText("Mesh " + std::string(100, 'a') + " { 1; }").error,
+              "line 2: Mesh '" + std::string(64, 'a') + "...': too few values for vertices");
 }
 
 TEST(XFileText, BoundsNestingDepth)
@@ -334,7 +350,8 @@ TEST(XFileText, BoundsTheObjectCount)
     EXPECT_EQ(ParseText(many).error, "line 2: more than 262144 objects");
 }
 
-// Each reference copies its material; a long texture name referenced often must not exhaust memory.
+// Each reference copies its material; what references copy stays within twice the file's own bytes, so a
+// long texture name referenced often cannot exhaust memory.
 TEST(XFileText, BoundsWhatMaterialReferencesCopy)
 {
     const auto file = [](int references)
@@ -348,7 +365,7 @@ TEST(XFileText, BoundsWhatMaterialReferencesCopy)
         return text + " } }";
     };
     EXPECT_TRUE(ParseText(file(2)).Ok());
-    EXPECT_EQ(ParseText(file(100)).error, "line 4: MeshMaterialList: material references copy too much data");
+    EXPECT_EQ(ParseText(file(3)).error, "line 4: MeshMaterialList: material references copy too much data");
 }
 
 } // namespace

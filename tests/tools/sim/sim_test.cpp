@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -98,4 +99,19 @@ TEST(Sim, TheSameArgumentsPlayTheSameMatch)
     // Another seed plays another match.
     const RUN other = RunSim("--seed 12 --sides 3 --unit-limit 20 --growth 3 --seconds 240 --all-computer");
     EXPECT_NE(WithoutWallTime(other.out), WithoutWallTime(first.out));
+}
+
+TEST(Sim, WithoutMediaBesideItItSaysSoAndPlaysNothing)
+{
+    SCRATCH_FOLDER folder;
+    std::filesystem::copy_file(VARDEK_BIN_DIR "/vardek-sim", folder.Path("vardek-sim"));
+    std::filesystem::create_directories(folder.Path("elsewhere/Media")); // the working folder's is not used
+    const std::string command =
+        "cd '" + folder.Path("elsewhere") + "' && ../vardek-sim --seconds 1 >out 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("elsewhere/err"));
+    EXPECT_EQ(std::string(err.begin(), err.end()), "vardek-sim: no Media folder beside the program\n");
+    EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("elsewhere/out")).empty());
 }

@@ -1,0 +1,71 @@
+// Whole matches as vardek-sim plays them: four computer sides on the headless device, 16 ms real frames
+// (32 ms of game time), 30 minutes of game time from the start of the match, at unit limits 30 and 100.
+// The counter game_s_per_wall_s is the speed against real time; goals: 1000 or more at unit limit 30,
+// 200 or more at 100. peak_rss_MB is the whole benchmark program's peak resident size so far (vardek-sim
+// alone at unit limit 100: goal 150 MB or less).
+#include "app/match.h"
+#include "platform/headless/headless_device.h"
+#include "platform/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace
+{
+constexpr double matchSeconds = 1800; // game seconds a match is played for
+
+// The device and the program-wide resources, from the Media beside the program.
+struct MATCH_STAGE
+{
+    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    std::unique_ptr<MATCH_RESOURCES> resources;
+
+    MATCH_STAGE()
+    {
+        std::error_code error;
+        std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe", error).parent_path());
+        resources = std::make_unique<MATCH_RESOURCES>(*device);
+        std::filesystem::current_path(previous);
+    }
+};
+
+MATCH_STAGE& Stage()
+{
+    static MATCH_STAGE stage;
+    return stage;
+}
+
+void BM_AllComputerMatch(benchmark::State& state)
+{
+    MATCH_STAGE& stage = Stage();
+    unitLimitSetting = int32_t(state.range(0));
+    double gameSeconds = 0, wallSeconds = 0;
+    uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        MATCH match(stage.device.get());
+        SRand(seed++);
+        match.New(4, true);
+        auto start = std::chrono::steady_clock::now();
+        bool over = false;
+        while (!over && match.gameTime < matchSeconds)
+            over = match.Update(0.016f);
+        // Only the play is timed, not the map generation or the teardown.
+        double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(played);
+        wallSeconds += played;
+        gameSeconds += match.gameTime;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    unitLimitSetting = 30;
+}
+BENCHMARK(BM_AllComputerMatch)->Arg(30)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+} // namespace

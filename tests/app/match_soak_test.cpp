@@ -1,0 +1,120 @@
+// Whole matches of four computer sides, checked every few game seconds for what must hold at every frame's
+// end: living units occupy their tiles, standing buildings hold their footprints, no tile names a dead or
+// deleted object, and every group holds only its own side's objects. VARDEK_SOAK_SEEDS (default 3) and
+// VARDEK_SOAK_MINUTES (default 30 minutes of game time) lengthen the run.
+#include "ai/ai_controller.h"
+#include "match_world.h"
+
+#include <cstdlib>
+#include <unordered_map>
+
+namespace
+{
+class Soak : public MATCH_WORLD
+{
+};
+
+int32_t FromEnvironment(const char* name, int32_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+// Every object of the match by address, with its side; builders waiting inside buildings included.
+std::unordered_map<const MAPOBJECT*, int32_t> Census(const MATCH& match)
+{
+    std::unordered_map<const MAPOBJECT*, int32_t> sides;
+    for (const auto& side : match.players)
+        for (const auto& object : side->objects)
+        {
+            sides[object.get()] = side->team;
+            if (object->isBuilding)
+                if (const auto& inside = static_cast<const BUILDING&>(*object).builderInside)
+                    sides[inside.get()] = side->team;
+        }
+    return sides;
+}
+
+// The first broken rule, or empty.
+std::string Check(const MATCH& match)
+{
+    const TERRAIN& terrain = match.terrain;
+    const auto census = Census(match);
+    for (const MAP_TILE& tile : terrain.tiles)
+    {
+        if (!tile.occupant) continue;
+        if (!census.contains(tile.occupant))
+            return "a deleted occupant on " + std::to_string(tile.x) + ", " + std::to_string(tile.y);
+        if (tile.occupant->dead)
+            return "a dead occupant on " + std::to_string(tile.x) + ", " + std::to_string(tile.y);
+    }
+    for (const auto& side : match.players)
+        for (const auto& object : side->objects)
+        {
+            if (object->dead) continue;
+            const std::string what = object->name + " of side " + std::to_string(side->team);
+            if (!object->isBuilding)
+            {
+                const MAP_TILE* tile = terrain.GetTile(object->tile.x, object->tile.y);
+                if (!tile) return what + " off the map";
+                // A building laid over a unit takes its tile; the unit moves off at its next update.
+                bool builtOver = !tile->walkable && tile->occupant && tile->occupant->isBuilding;
+                if (tile->occupant != object.get() && !builtOver)
+                {
+                    const auto& u = static_cast<const UNIT&>(*object);
+                    return what + " not its tile's occupant: tile " + std::to_string(u.tile.x) + ", " +
+                           std::to_string(u.tile.y) + (tile->walkable ? " walkable" : " not walkable") +
+                           ", occupant " + (tile->occupant ? tile->occupant->name : "none") + ", state " +
+                           std::to_string(u.state) + (u.moving ? " moving" : " standing");
+                }
+                continue;
+            }
+            TILE_RECT area = object->GetArea(0);
+            for (int32_t y = area.top; y <= area.bottom; ++y)
+                for (int32_t x = area.left; x <= area.right; ++x)
+                {
+                    const MAP_TILE* tile = terrain.GetTile(x, y);
+                    if (tile->walkable || tile->occupant != object.get())
+                        return what + " not holding its footprint";
+                }
+        }
+    for (const auto& side : match.players)
+    {
+        std::vector<const AI_GROUP*> groups{&side->ai->homeGroup};
+        for (const auto& group : side->ai->groups)
+            groups.push_back(group.get());
+        for (const AI_GROUP* group : groups)
+            for (const OBJECT_REF& member : group->members)
+            {
+                auto object = member.lock();
+                if (!object) continue; // deleted by its side: leaves at the group's next update
+                auto found = census.find(object.get());
+                if (found == census.end()) return "a group member its side no longer holds";
+                if (found->second != side->team || object->team != side->team)
+                    return "a member of another side";
+                if (!object->dead && object->aiGroup != group) return "a member whose group is another";
+            }
+    }
+    return {};
+}
+} // namespace
+
+TEST_F(Soak, FourComputerSidesKeepTheMapAndTheirGroupsConsistent)
+{
+    const int32_t seeds = FromEnvironment("VARDEK_SOAK_SEEDS", 3);
+    const double seconds = 60.0 * FromEnvironment("VARDEK_SOAK_MINUTES", 30);
+    for (int32_t seed = 1; seed <= seeds; ++seed)
+    {
+        std::unique_ptr<MATCH> match = NewMatch(uint32_t(seed), 4, true);
+        double nextCheck = 0;
+        bool over = false;
+        while (!over && match->gameTime < seconds)
+        {
+            over = match->Update(0.016f);
+            if (match->gameTime < nextCheck && !over) continue;
+            nextCheck = match->gameTime + 4;
+            std::string broken = Check(*match);
+            ASSERT_EQ(broken, "") << "seed " << seed << " at " << match->gameTime << " s";
+        }
+    }
+}
