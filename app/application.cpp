@@ -76,7 +76,7 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
     LoadMapObjectResources(device);
     LoadUnitMeshes(device);
     LoadBuildingMeshes(device);
-    m_sideRender.Load(device);
+    LoadPlayerResources(device);
     LoadInterfaceResources(device);
     LoadEffectResources(device);
     LoadParticleResources(device);
@@ -263,13 +263,13 @@ void APPLICATION::RenderMatch()
 {
     m_match.terrain.Render(m_camera);
     for (const auto& side : m_match.players)
-        if (side) m_sideRender.Render(*side, m_camera, m_match.terrain);
+        if (side) side->Render(m_camera);
     RenderEffects(effectList);
     if (Human() && m_humanControl)
     {
         APP_MOUSE mouse(m_mouse);
         m_humanControl->DrawOverlays(m_camera);
-        m_humanControl->RenderPlacement(mouse, m_camera, m_sideRender.vertexShader, m_sideRender.pixelShader);
+        m_humanControl->RenderPlacement(mouse, m_camera, mapObjectVS, mapObjectPS);
         m_humanControl->RenderSelection(mouse);
         m_humanControl->RenderPanel(mouse);
     }
@@ -359,7 +359,7 @@ int32_t APPLICATION::Cleanup()
             ReleaseMapObjectResources();
             ReleaseUnitMeshes();
             ReleaseBuildingMeshes();
-            m_sideRender.Release();
+            ReleasePlayerResources();
             ReleaseInterfaceResources();
             ReleaseEffectResources();
             ReleaseParticleResources();

@@ -13,7 +13,6 @@
 
 #include "app/match.h"
 #include "app/music_track.h"
-#include "app/side_render.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -76,7 +75,6 @@ class APPLICATION
     CAMERA m_camera;             // the view of the match
     MOUSE m_mouse;               // cursor, buttons and picking
     FOG_MINIMAP m_fog;           // fog of war and minimap targets, shaders and frame
-    SIDE_RENDER m_sideRender;    // the object shaders every side is drawn with
     std::unique_ptr<HUMAN_CONTROL> m_humanControl; // the human side's mouse control; null between matches
     std::unique_ptr<FONT> m_pFont;                 // "Arial Black" 32: menu labels and the result text
     std::unique_ptr<LINE> m_pLine;                 // the minimap's view outline
