@@ -279,9 +279,11 @@ void APPLICATION::RenderMatch()
 
 void APPLICATION::NewMatch()
 {
-    m_match.terrain.Init(m_pDevice, MATCH_MAP_SIZE, MATCH_MAP_SIZE);
+    // The control of the last match's human side goes with its side, before the map is replaced.
+    m_humanControl.reset();
+    m_match.New(playerCountSetting);
     m_matchLoaded = true;
-    CreatePlayers(playerCountSetting);
+    AfterPlayersCreated();
     m_fog.m_clearVisited = true;
     m_resultActive = false;
 }
@@ -290,6 +292,11 @@ void APPLICATION::CreatePlayers(int32_t count)
 {
     m_humanControl.reset();
     m_match.CreatePlayers(count);
+    AfterPlayersCreated();
+}
+
+void APPLICATION::AfterPlayersCreated()
+{
     PLAYER* human = Human();
     if (!human) return;
     m_humanControl = std::make_unique<HUMAN_CONTROL>(*human);

@@ -104,5 +104,6 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
-    void EndMatch(); // the map cleared, the effects and sides destroyed
+    void EndMatch();            // the map cleared, the effects and sides destroyed
+    void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };
