@@ -100,6 +100,10 @@ bool PreviewGreen(RGB c)
 {
     return c.g > 10 && c.r < 6 && c.b < 6;
 } // the preview on an allowed site
+bool PreviewRed(RGB c)
+{
+    return c.r > 10 && c.g < 6 && c.b < 6;
+} // ... and on a refused one
 bool TeamRed(RGB c)
 {
     return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
@@ -192,11 +196,11 @@ class GAME_PROCESS
         cursorX = cursorY = 0;
         std::this_thread::sleep_for(150ms);
     }
-    // A button held long enough for a few frames to see it, then let go.
+    // A button held long enough for a frame to see it (the game reads whether it is down now), and let go
+    // before the game's 300 ms click delay runs out, so that one click acts once.
     void Click(int button)
     {
-        Shell("xdotool mousedown " + std::to_string(button) + " sleep 0.12 mouseup " +
-              std::to_string(button));
+        Shell("xdotool mousedown " + std::to_string(button) + " sleep 0.2 mouseup " + std::to_string(button));
         std::this_thread::sleep_for(400ms); // past the game's click delay
     }
     void ClickAt(int x, int y, int button = 1)
@@ -308,15 +312,17 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     // the lit circle around the farmer and clear of the farmer's green selection ring. The map, and so
     // where the trees stand, differs from run to run.
     std::vector<std::array<int, 2>> sites;
-    for (int y : {360, 340, 320})
-        for (int x : {470, 510, 430, 390, 350})
+    for (int y : {366, 356, 346, 336})
+        for (int x : {520, 500, 385, 370, 470, 440})
             sites.push_back({x, y});
     int siteX = 0, siteY = 0;
     for (const auto& site : sites)
     {
         game.MoveTo(site[0], site[1]);
         SHOT preview = game.Shot("09-preview-" + std::to_string(site[0]) + "-" + std::to_string(site[1]));
-        if (preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewGreen) > 0.05)
+        const double green = preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewGreen);
+        if (green > 0.01 &&
+            green > 4 * preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewRed))
         {
             siteX = site[0], siteY = site[1];
             break;
@@ -340,7 +346,7 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     EXPECT_LT(built.Share(siteX - 25, siteY - 40, siteX + 25, siteY, Grass), 0.5)
         << "no building on the site";
 
-    game.ClickAt(siteX, siteY - 15);
+    game.ClickAt(siteX - 35, siteY - 20); // the middle of the building
     game.MoveTo(520, 560);
     SHOT townhall = game.Shot("14-townhall-selected");
     EXPECT_GT(townhall.Difference(built, 665, 440, 715, 510), 5.0) << "the townhall offers no farmer";
