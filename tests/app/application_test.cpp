@@ -181,6 +181,7 @@ TEST_F(Application, EscapeQuitsInEveryState)
         SCOPED_TRACE(c.state);
         std::vector<INPUT_EVENT> script = c.toMatch ? StartClick() : std::vector<INPUT_EVENT>{};
         script.push_back(INPUT_EVENT::Key(c.escapeAt, KEY_ESCAPE, true));
+        script.push_back(INPUT_EVENT::Key(c.escapeAt, KEY_0 + 1, true)); // group 1, in the same frame
         GAME game(script);
         if (c.escapeAt > 0) game.Frame(60000);
         if (c.toMatch)
@@ -192,11 +193,15 @@ TEST_F(Application, EscapeQuitsInEveryState)
             EXPECT_EQ(game.app.m_resultActive, c.killHuman);
             EXPECT_FALSE(game.app.m_quitPosted);
         }
+        MAPOBJECT* farmer = game.app.Human() ? game.app.Human()->objects[0].get() : nullptr;
+        if (farmer) farmer->controlGroup = 1, farmer->selected = false;
         int32_t posted = -1;
         game.app.postQuit = [&posted](int32_t code) { posted = code; };
         game.Frame(10);
         EXPECT_TRUE(game.app.m_quitPosted);
         EXPECT_EQ(posted, 0);
+        if (farmer)
+            EXPECT_TRUE(farmer->selected) << "the digit keys are still handled in the frame Escape quits";
     }
 }
 
