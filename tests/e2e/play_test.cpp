@@ -79,35 +79,28 @@ struct SHOT
     }
 };
 
-// What the checks look for.
+// What the checks look for: the gold of frames and borders, the parchment of the counter bar, lit grass,
+// black, and the human side's red.
 bool Gold(RGB c)
 {
     return c.r > 140 && c.g > 95 && c.b < 120 && c.r > c.b + 60;
-} // frames and borders
+}
 bool Parchment(RGB c)
 {
     return c.r > 190 && c.g > 170 && c.b > 110 && c.r > c.b;
-} // the counter bar
+}
 bool Grass(RGB c)
 {
     return c.g > 40 && c.g > c.r + 5 && c.g > c.b + 10;
-} // lit ground
+}
 bool Black(RGB c)
 {
     return c.r < 8 && c.g < 8 && c.b < 8;
 }
-bool PreviewGreen(RGB c)
-{
-    return c.g > 10 && c.r < 6 && c.b < 6;
-} // the preview on an allowed site
-bool PreviewRed(RGB c)
-{
-    return c.r > 10 && c.g < 6 && c.b < 6;
-} // ... and on a refused one
 bool TeamRed(RGB c)
 {
     return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
-} // the human side's units
+}
 
 class GAME_PROCESS
 {
@@ -254,11 +247,16 @@ bool MenuShown(const SHOT& shot)
     return true;
 }
 
+bool PanelShown(const SHOT& shot)
+{
+    return Sized(shot) && shot.Share(651, 440, 654, 590, Gold) > 0.6;
+}
+
 // The match screen: the counter bar at the top left, the minimap's frame, the panel's frame.
 bool MatchShown(const SHOT& shot)
 {
     return Sized(shot) && shot.Share(20, 8, 130, 12, Parchment) > 0.6 &&
-           shot.Share(604, 20, 607, 180, Gold) > 0.6 && shot.Share(651, 440, 654, 590, Gold) > 0.6;
+           shot.Share(604, 20, 607, 180, Gold) > 0.6 && PanelShown(shot);
 }
 } // namespace
 
@@ -267,9 +265,10 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     GAME_PROCESS game;
     ASSERT_TRUE(game.Start()) << "no window titled Vardek";
 
-    // The intro film plays first, filling the window.
-    std::this_thread::sleep_for(1500ms);
-    SHOT intro = game.Shot("01-intro");
+    // The intro film plays first, filling the window, once the game has loaded.
+    SHOT intro =
+        game.WaitFor("01-intro", 30s,
+                     [](const SHOT& shot) { return Sized(shot) && shot.Share(0, 0, 800, 600, Black) < 0.5; });
     ASSERT_TRUE(Sized(intro)) << intro.width << " x " << intro.height;
     EXPECT_LT(intro.Share(0, 0, 800, 600, Black), 0.5) << "the film shows";
     EXPECT_FALSE(MenuShown(intro));
@@ -303,34 +302,37 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     EXPECT_GT(selected.Difference(panelBefore, 665, 440, 785, 590), 5.0) << "the panel shows no buttons";
 
     // Once the money allows (a townhall costs 25: about 17 s after the start), the townhall button is
-    // lit; choose it, and find grass where the preview turns green.
+    // lit; choose it.
     SHOT affordable =
         game.WaitFor("08-townhall-affordable", 40s,
                      [&](const SHOT& shot) { return shot.Difference(selected, 665, 440, 715, 510) > 8.0; });
+    ASSERT_GT(affordable.Difference(selected, 665, 440, 715, 510), 8.0)
+        << "the townhall never became affordable";
     game.ClickAt(690, 475);
-    // The building stands up and to the left of the tile under the cursor: sites where it stays inside
-    // the lit circle around the farmer and clear of the farmer's green selection ring. The map, and so
-    // where the trees stand, differs from run to run.
+
+    // The building stands up and to the left of the tile under the cursor. A click where it may not stand
+    // keeps the preview up; one where it may lays it down and brings the panel back. The map, and so where
+    // trees and rock stand, differs from run to run: sites are tried from near the farmer outward.
     std::vector<std::array<int, 2>> sites;
-    for (int y : {366, 356, 346, 336})
-        for (int x : {520, 500, 385, 370, 470, 440})
-            sites.push_back({x, y});
+    for (int ring : {0, 1, 2})
+        for (int y : {366, 336, 420, 250})
+            for (int x : {500, 340, 560, 280, 440})
+                if ((std::abs(x - 420) > 100) + (y < 300 || y > 400) == ring) sites.push_back({x, y});
     int siteX = 0, siteY = 0;
     for (const auto& site : sites)
     {
         game.MoveTo(site[0], site[1]);
-        SHOT preview = game.Shot("09-preview-" + std::to_string(site[0]) + "-" + std::to_string(site[1]));
-        const double green = preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewGreen);
-        if (green > 0.01 &&
-            green > 4 * preview.Share(site[0] - 60, site[1] - 50, site[0], site[1], PreviewRed))
+        const std::string where = std::to_string(site[0]) + "-" + std::to_string(site[1]);
+        game.Shot("09-preview-" + where);
+        game.Click(1);
+        game.MoveTo(520, 560);
+        if (PanelShown(game.Shot("10-clicked-" + where)))
         {
             siteX = site[0], siteY = site[1];
             break;
         }
     }
     ASSERT_NE(siteX, 0) << "no spot for a townhall found near the start";
-    SHOT site = game.Shot("10-site");
-    game.Click(1);
 
     // The farmer walks over, lays it down and it rises; finished, a click on it offers a farmer.
     game.MoveTo(520, 560);
