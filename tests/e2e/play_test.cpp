@@ -262,6 +262,10 @@ bool MatchShown(const SHOT& shot)
 
 TEST(PLAY, AMatchFromTheIntroToEscape)
 {
+    const std::string missing =
+        Shell("for tool in xdotool xwd xwdtopnm pamcut pamdepth pnmtopng; do command -v $tool >/dev/null || "
+              "printf '%s ' $tool; done");
+    ASSERT_TRUE(missing.empty()) << "missing " << missing << "(tools/setup.sh installs them)";
     GAME_PROCESS game;
     ASSERT_TRUE(game.Start()) << "no window titled Vardek";
 
