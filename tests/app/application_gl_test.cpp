@@ -1,5 +1,6 @@
 // The game's screens on the GL device, driven by scripted input: the intro film doubled from the top-left
-// corner, the menu, a match with its interface, and the result text alone on black, centred in its band.
+// corner, the menu, a match with its interface, a fight in sight in both sides' colours, and the result
+// text alone on black, centred in its band.
 // With VARDEK_SHOTS set, each screen is kept there as a picture.
 #include "app/application.h"
 #include "platform/image/texture_loader.h"
@@ -39,7 +40,7 @@ template <class TEST> double Share(const PIXELS& p, int left, int top, int right
 }
 } // namespace
 
-TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmToTheResult)
+TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(VARDEK_BIN_DIR);
@@ -85,7 +86,40 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmToTheResult)
         EXPECT_GT(Share(match, 360, 240, 440, 340, Lit), 0.5) << "no lit ground around the start";
         EXPECT_GT(Share(match, 650, 430, 800, 600, Lit), 0.5) << "no panel";
 
-        app.Human()->objects[0]->TakeDamage(100000, nullptr);
+        // Green soldiers turn up beside the farmer, red ones stand by it: in the human side's sight both
+        // are drawn in their sides' colours, and they fight.
+        PLAYER& human = *app.Human();
+        PLAYER& enemy = *app.m_match.players[1];
+        const MAP_POINT home = human.objects[0]->tile;
+        int32_t added = 0;
+        for (int32_t dy = -3; dy <= 3; ++dy)
+            for (int32_t dx = -3; dx <= 3; ++dx)
+            {
+                const MAP_TILE* tile = app.m_match.terrain.GetTile(home.x + dx, home.y + dy);
+                if (!tile || !tile->walkable || tile->occupant || added >= 12) continue;
+                (added++ % 2 ? human : enemy).AddObject(SOLDIER, home.x + dx, home.y + dy, false, false);
+            }
+        ASSERT_EQ(added, 12);
+        app.m_match.terrain.fogDirty = 1;
+        for (int i = 0; i < 30; ++i)
+            frame(50);
+        PIXELS battle = frame(10);
+        Keep(device, "application-battle");
+        auto teamGreen = [](COLOR c)
+        {
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            return g > 80 && g > 3 * r && g > 3 * b;
+        };
+        auto teamRed = [](COLOR c)
+        {
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            return r > 90 && r > 2 * g && r > 2 * b;
+        };
+        EXPECT_GT(Share(battle, 300, 200, 500, 380, teamGreen), 0.0005) << "no green soldier in sight";
+        EXPECT_GT(Share(battle, 300, 200, 500, 380, teamRed), 0.0005) << "no red soldier in sight";
+        EXPECT_TRUE(human.InCombat() || enemy.InCombat()) << "the soldiers do not fight";
+
+        human.objects[0]->TakeDamage(100000, nullptr);
         PIXELS result = frame(10);
         ASSERT_TRUE(app.m_resultActive);
         Keep(device, "application-result");
