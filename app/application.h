@@ -36,6 +36,13 @@ constexpr float RESULT_SECONDS = 5.0f;    // the result text stays this long
 constexpr uint32_t GROUP_KEY_DELAY = 300; // ms between two actions of held digit keys
 constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320};
 
+// The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
+// No cap and no fixed step: a long stall gives one large step.
+inline float ElapsedSeconds(uint32_t now, uint32_t previous)
+{
+    return float(int32_t(now - previous)) * 0.001f;
+}
+
 class APPLICATION
 {
   public:

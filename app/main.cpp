@@ -42,10 +42,8 @@ int main()
         MESSAGE message = PumpMessage(exitCode);
         if (message == MESSAGE::QUIT) break;
         if (message == MESSAGE::HANDLED) continue;
-        // No cap and no fixed step: a long stall gives one large step.
         const uint32_t now = ClockMilliseconds();
-        const float elapsed = float(int32_t(now - previous)) * 0.001f;
-        application->Update(elapsed);
+        application->Update(ElapsedSeconds(now, previous));
         application->Render();
         SleepMilliseconds(1);
         previous = now;

@@ -284,3 +284,15 @@ TEST_F(Application, WithoutAnyOfItsFilesTheGameStillReachesTheMenuAndPlays)
     }
     std::filesystem::current_path(VARDEK_BIN_DIR);
 }
+
+TEST(FRAME_STEP, MillisecondsBetweenReadingsAcrossTheClocksWrap)
+{
+    struct CASE
+    {
+        uint32_t now, previous;
+        float seconds;
+    };
+    for (const CASE& c : {CASE{1016, 1000, 0.016f}, CASE{1000, 1000, 0.0f}, CASE{5, 0xFFFFFFFBu, 0.01f},
+                          CASE{90000, 0, 90.0f}})
+        EXPECT_FLOAT_EQ(ElapsedSeconds(c.now, c.previous), c.seconds) << c.now << " after " << c.previous;
+}
