@@ -32,9 +32,9 @@
 // The result screen's texts (Shift-JIS): won, lost.
 inline constexpr const char* RESULT_WON_TEXT = "\x8F\x9F\x82\xBF\x82\xDC\x82\xB5\x82\xBD";
 inline constexpr const char* RESULT_LOST_TEXT = "\x95\x89\x82\xAF\x82\xDC\x82\xB5\x82\xBD";
-constexpr float RESULT_SECONDS = 5.0f;    // the result text stays this long
-constexpr uint32_t GROUP_KEY_DELAY = 300; // ms between two actions of held digit keys
-constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320};
+constexpr float RESULT_SECONDS = 5.0f;             // the result text stays this long
+constexpr uint32_t GROUP_KEY_DELAY = 300;          // ms between two actions of held digit keys
+constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text is centred in
 
 // The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
 // No cap and no fixed step: a long stall gives one large step.
