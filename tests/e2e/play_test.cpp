@@ -1,9 +1,10 @@
 // The whole game from outside, as a player plays it: the real program in its window, driven only by
-// synthetic X input (relative mouse motion, buttons, keys) and watched only through screenshots of its
-// window. The intro ends, the menu steps a setting and starts a match, the farmer is selected by a click,
-// a townhall is chosen on the panel and laid on grass once the money allows, it rises and finishes, it
-// trains a farmer, a right click walks the units away, and Escape ends the game with code 0. Every
-// screenshot is kept as PNG in the build tree (e2e/), and each is checked for what must be on it.
+// synthetic X input (relative mouse motion, buttons, wheel, keys) and watched only through screenshots of
+// its window. The intro ends, the menu steps a setting and starts a match, the farmer is selected by a
+// click, a townhall is chosen on the panel and laid on grass once the money allows, it rises and
+// finishes, it trains a farmer, a right click walks the units away, the wheel zooms in, a larger window
+// shows the picture scaled, and Escape ends the game with code 0. Every screenshot is kept as PNG in the
+// build tree (e2e/), and each is checked for what must be on it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -379,10 +380,17 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
                      [&](const SHOT& shot) { return shot.Share(110, 250, 190, 340, TeamRed) > 0.005; });
     EXPECT_GT(arrived.Share(110, 250, 190, 340, TeamRed), 0.005) << "no red unit reached the spot";
 
+    // The wheel turned forward brings the camera closer: the whole view changes, the interface stays.
+    Shell("xdotool click --repeat 20 --delay 80 4");
+    std::this_thread::sleep_for(500ms);
+    SHOT zoomed = game.Shot("19-zoomed-in");
+    EXPECT_GT(zoomed.Difference(arrived, 100, 100, 600, 420), 10.0) << "the wheel did not zoom";
+    EXPECT_TRUE(MatchShown(zoomed));
+
     // A larger window shows the same picture scaled to fit, between black bars (here above and below).
     Shell("xdotool windowsize --sync " + game.window + " 900 750");
     std::this_thread::sleep_for(800ms);
-    SHOT large = game.Shot("19-window-enlarged", 900, 750);
+    SHOT large = game.Shot("20-window-enlarged", 900, 750);
     ASSERT_EQ(large.width, 900);
     EXPECT_GT(large.Share(0, 0, 900, 35, Black), 0.99) << "no bar above";
     EXPECT_GT(large.Share(0, 715, 900, 750, Black), 0.99) << "no bar below";
