@@ -78,10 +78,10 @@ template <class FOUR, class EIGHT, class T>
 #endif
 
 // The search from start to goal; true when it reached the goal, whose parents then lead back to the start.
-template <bool WIDE>
+template <bool WIDE, bool avoidUnits>
 [[gnu::always_inline]] inline bool Search(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles,
                                           int32_t columns, int32_t startIndex, int32_t goalIndex,
-                                          float startScore, bool avoidUnits)
+                                          float startScore)
 {
     const int32_t goalX = goalIndex % columns, goalY = goalIndex / columns;
     const int32_t offsets[8] = {-columns - 1, -columns, -columns + 1, -1, 1,
@@ -90,7 +90,8 @@ template <bool WIDE>
     search.Offer(startIndex, startScore, 0, -1);
     while (!search.Empty())
     {
-        if (avoidUnits && search.Size() > 100) return false;
+        if constexpr (avoidUnits)
+            if (search.Size() > 100) return false;
         const int32_t ci = search.PopMin();
         if (ci == goalIndex) return true;
         // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
@@ -153,7 +154,8 @@ template <bool WIDE>
 bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, int32_t columns,
                       int32_t startIndex, int32_t goalIndex, float startScore, bool avoidUnits)
 {
-    return Search<false>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+    return avoidUnits ? Search<false, true>(search, tiles, columns, startIndex, goalIndex, startScore)
+                      : Search<false, false>(search, tiles, columns, startIndex, goalIndex, startScore);
 }
 
 #ifdef VARDEK_WIDE_SCORING
@@ -161,7 +163,8 @@ bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, in
                                                int32_t columns, int32_t startIndex, int32_t goalIndex,
                                                float startScore, bool avoidUnits)
 {
-    return Search<true>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+    return avoidUnits ? Search<true, true>(search, tiles, columns, startIndex, goalIndex, startScore)
+                      : Search<true, false>(search, tiles, columns, startIndex, goalIndex, startScore);
 }
 #endif
 
