@@ -6,6 +6,7 @@
 // The search loop is written once and built twice: with the neighbours scored one at a time, and with all
 // eight scored in vector lanes inside a function built for AVX2, chosen when the processor has it. The
 // lanes hold the same integer and float operations as the single scores, so the two agree bit for bit.
+// Each is built again for searches that avoid units, so the common ones carry no occupant tests.
 #include "terrain/path_scoring.h"
 #include "terrain/terrain.h"
 
@@ -78,7 +79,7 @@ template <class FOUR, class EIGHT, class T>
 #endif
 
 // The search from start to goal; true when it reached the goal, whose parents then lead back to the start.
-template <bool WIDE, bool avoidUnits>
+template <bool WIDE, bool AVOID_UNITS>
 [[gnu::always_inline]] inline bool Search(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles,
                                           int32_t columns, int32_t startIndex, int32_t goalIndex,
                                           float startScore)
@@ -90,7 +91,7 @@ template <bool WIDE, bool avoidUnits>
     search.Offer(startIndex, startScore, 0, -1);
     while (!search.Empty())
     {
-        if constexpr (avoidUnits)
+        if constexpr (AVOID_UNITS)
             if (search.Size() > 100) return false;
         const int32_t ci = search.PopMin();
         if (ci == goalIndex) return true;
@@ -112,14 +113,14 @@ template <bool WIDE, bool avoidUnits>
             {
                 const int k = std::countr_zero(fresh);
                 const int32_t ni = ci + offsets[k];
-                if (avoidUnits && tiles[ni].occupant) continue;
+                if (AVOID_UNITS && tiles[ni].occupant) continue;
                 search.Enter(ni, scores[k], steps, ci);
             }
             for (; better; better &= better - 1)
             {
                 const int k = std::countr_zero(better);
                 const int32_t ni = ci + offsets[k];
-                if (avoidUnits && tiles[ni].occupant) continue;
+                if (AVOID_UNITS && tiles[ni].occupant) continue;
                 search.Better(ni, scores[k], steps, ci);
             }
             continue;
@@ -137,7 +138,7 @@ template <bool WIDE, bool avoidUnits>
             if (!(neighbours >> k & 1)) return;
             // Slot k always links the tile at offset k, so the neighbour's place is known without reading it.
             const int32_t ni = ci + offsets[k];
-            if (avoidUnits && tiles[ni].occupant) return;
+            if (AVOID_UNITS && tiles[ni].occupant) return;
             // Steps and distance are whole numbers well inside a float's exact range, so adding them as
             // integers gives the float sum bit for bit. A diagonal step counts the entered tile's cost
             // twice: the Manhattan length of the step.
