@@ -6,6 +6,7 @@
 // The search loop is written once and built twice: with the neighbours scored one at a time, and with all
 // eight scored in vector lanes inside a function built for AVX2, chosen when the processor has it. The
 // lanes hold the same integer and float operations as the single scores, so the two agree bit for bit.
+// Each is built again for searches that avoid units, so the common ones carry no occupant tests.
 #include "terrain/path_scoring.h"
 #include "terrain/terrain.h"
 
@@ -78,10 +79,10 @@ template <class FOUR, class EIGHT, class T>
 #endif
 
 // The search from start to goal; true when it reached the goal, whose parents then lead back to the start.
-template <bool WIDE>
+template <bool WIDE, bool AVOID_UNITS>
 [[gnu::always_inline]] inline bool Search(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles,
                                           int32_t columns, int32_t startIndex, int32_t goalIndex,
-                                          float startScore, bool avoidUnits)
+                                          float startScore)
 {
     const int32_t goalX = goalIndex % columns, goalY = goalIndex / columns;
     const int32_t offsets[8] = {-columns - 1, -columns, -columns + 1, -1, 1,
@@ -90,7 +91,8 @@ template <bool WIDE>
     search.Offer(startIndex, startScore, 0, -1);
     while (!search.Empty())
     {
-        if (avoidUnits && search.Size() > 100) return false;
+        if constexpr (AVOID_UNITS)
+            if (search.Size() > 100) return false;
         const int32_t ci = search.PopMin();
         if (ci == goalIndex) return true;
         // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
@@ -111,14 +113,14 @@ template <bool WIDE>
             {
                 const int k = std::countr_zero(fresh);
                 const int32_t ni = ci + offsets[k];
-                if (avoidUnits && tiles[ni].occupant) continue;
+                if (AVOID_UNITS && tiles[ni].occupant) continue;
                 search.Enter(ni, scores[k], steps, ci);
             }
             for (; better; better &= better - 1)
             {
                 const int k = std::countr_zero(better);
                 const int32_t ni = ci + offsets[k];
-                if (avoidUnits && tiles[ni].occupant) continue;
+                if (AVOID_UNITS && tiles[ni].occupant) continue;
                 search.Better(ni, scores[k], steps, ci);
             }
             continue;
@@ -136,7 +138,7 @@ template <bool WIDE>
             if (!(neighbours >> k & 1)) return;
             // Slot k always links the tile at offset k, so the neighbour's place is known without reading it.
             const int32_t ni = ci + offsets[k];
-            if (avoidUnits && tiles[ni].occupant) return;
+            if (AVOID_UNITS && tiles[ni].occupant) return;
             // Steps and distance are whole numbers well inside a float's exact range, so adding them as
             // integers gives the float sum bit for bit. A diagonal step counts the entered tile's cost
             // twice: the Manhattan length of the step.
@@ -153,7 +155,8 @@ template <bool WIDE>
 bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, int32_t columns,
                       int32_t startIndex, int32_t goalIndex, float startScore, bool avoidUnits)
 {
-    return Search<false>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+    return avoidUnits ? Search<false, true>(search, tiles, columns, startIndex, goalIndex, startScore)
+                      : Search<false, false>(search, tiles, columns, startIndex, goalIndex, startScore);
 }
 
 #ifdef VARDEK_WIDE_SCORING
@@ -161,7 +164,8 @@ bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, in
                                                int32_t columns, int32_t startIndex, int32_t goalIndex,
                                                float startScore, bool avoidUnits)
 {
-    return Search<true>(search, tiles, columns, startIndex, goalIndex, startScore, avoidUnits);
+    return avoidUnits ? Search<true, true>(search, tiles, columns, startIndex, goalIndex, startScore)
+                      : Search<true, false>(search, tiles, columns, startIndex, goalIndex, startScore);
 }
 #endif
 
