@@ -7,7 +7,7 @@ packages=(
   # build tools
   build-essential cmake pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev time
   # window, input, audio, GL
   libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth xdotool
   # shaders
