@@ -156,3 +156,16 @@ TEST_F(Match, BuildSitesOnAGeneratedMapAreThoseOfTheLiteralRingSearch)
             }
     EXPECT_GT(found, 0);
 }
+
+TEST_F(Match, AnEndedMatchLeavesNoneOfItsResourcesOnTheDevice)
+{
+    const uint32_t programWide = device->LiveResources(); // meshes, textures and shaders loaded at start
+    std::unique_ptr<MATCH> match = NewMatch(3, 4, true);
+    EXPECT_GT(device->LiveResources(), programWide); // the terrain's patches, maps and fog textures
+    // Ended in the middle of the fighting, with effects still burning.
+    while (match->gameTime < 1200 && (match->gameTime < 240 || effectList.empty()))
+        match->Update(0.05f);
+    ASSERT_FALSE(effectList.empty());
+    match.reset();
+    EXPECT_EQ(device->LiveResources(), programWide);
+}
