@@ -1,8 +1,10 @@
-// The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, then runs the frame
-// loop (one waiting message handled, or one frame drawn) until the quit message arrives. Escape and the
-// window's close button both post it. Without a display or a GL context the program says so in one line
-// on stderr and ends at once with code 0, showing nothing. This is the one place that picks the back ends
-// (the GL device, the SDL keyboard and mouse); everything else is handed their interfaces.
+// The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, creates the
+// application on it, then runs the frame loop (one waiting message handled, or one frame updated and drawn,
+// then a 1 ms sleep) until the quit message arrives. Escape and the window's close button both post it.
+// Without a display or a GL context the program says so in one line on stderr and ends at once with code 0,
+// showing nothing. This is the one place that picks the back ends (the GL device, the SDL keyboard and
+// mouse); everything else is handed their interfaces.
+#include "app/application.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -29,20 +31,24 @@ int main()
     SDL_INPUT input;
     input.ShowSystemCursor(false);
 
+    auto application = std::make_unique<APPLICATION>();
+    application->postQuit = PostQuit;
+    if (application->Create(device.get(), &input) < 0) return 0;
+
     int32_t exitCode = 0;
+    uint32_t previous = ClockMilliseconds();
     for (;;)
     {
         MESSAGE message = PumpMessage(exitCode);
         if (message == MESSAGE::QUIT) break;
         if (message == MESSAGE::HANDLED) continue;
-        if (input.KeyDown(KEY_ESCAPE)) PostQuit(0);
-        device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
-        if (device->BeginScene() >= 0)
-        {
-            device->EndScene();
-            device->Present();
-        }
+        const uint32_t now = ClockMilliseconds();
+        application->Update(ElapsedSeconds(now, previous));
+        application->Render();
         SleepMilliseconds(1);
+        previous = now;
     }
+    application->Cleanup();
+    application.reset();
     return exitCode;
 }

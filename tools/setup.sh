@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev time
+  # the end-to-end test: screenshots of the game window (xwd) and their conversion to PNG
+  x11-apps netpbm
   # window, input, audio, GL
   libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth xdotool
   # shaders

@@ -14,10 +14,11 @@ cmake --build build -j"$jobs"
 xvfb-run -a -s '-screen 0 1024x768x24' \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --timeout 600
 
+# The end-to-end test (label e2e) plays the whole game once, in the build above; the sanitizer build skips it.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir build-asan -LE gl --output-on-failure --no-tests=error -j"$jobs" --timeout 900
+ctest --test-dir build-asan -LE 'gl|e2e' --output-on-failure --no-tests=error -j"$jobs" --timeout 900
 # Mesa unloads its GL driver when the window closes, before the leak check, which then no longer sees the
 # driver's own pointers and reports what they hold as leaked. Loaded ahead, the driver stays resident;
 # loading it ahead of the sanitiser runtime is harmless here, so that check is off.

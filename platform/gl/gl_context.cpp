@@ -77,8 +77,9 @@ bool GL_CONTEXT::Open(uint32_t width, uint32_t height, const std::string& title)
     // The window only receives finished frames; depth lives in the device's own buffers.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    window =
-        SDL_CreateWindow(title.c_str(), 0, 0, int(width), int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    // Resizable and maximisable: the device scales its fixed back buffer into whatever the window becomes.
+    window = SDL_CreateWindow(title.c_str(), 0, 0, int(width), int(height),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) return Fail("no window");
     context = SDL_GL_CreateContext(window);
     if (!context) return Fail("no OpenGL 4.5 core context");

@@ -2,6 +2,7 @@
 
 #include "platform/cpu_device/device_shader.h"
 #include "platform/gl/gl_device_internal.h"
+#include "platform/gl/letterbox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,12 +178,19 @@ RESULT GL_DEVICE::Present()
 {
     int width = 0, height = 0;
     window.DrawableSize(width, height);
-    // The back buffer's top row is row 0; the window's is its last, so the blit turns the picture over.
+    const WINDOW_AREA area = Letterbox(int32_t(backBufferWidth), int32_t(backBufferHeight), width, height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (area.width != width || area.height != height)
+    {
+        const GLfloat black[4] = {0, 0, 0, 1};
+        glClearBufferfv(GL_COLOR, 0, black); // the bars
+    }
+    // The back buffer's top row is row 0; the window's is its last, so the blit turns the picture over.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
-    glBlitFramebuffer(
-        0, 0, GLint(backBufferWidth), GLint(backBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-        width == int(backBufferWidth) && height == int(backBufferHeight) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, GLint(backBufferWidth), GLint(backBufferHeight), area.x, area.y + area.height,
+                      area.x + area.width, area.y, GL_COLOR_BUFFER_BIT,
+                      area.width == int(backBufferWidth) && area.height == int(backBufferHeight) ? GL_NEAREST
+                                                                                                 : GL_LINEAR);
     applied.framebuffer = ~0u;
     window.Swap();
     BindFramebuffer(state.renderTarget ? targetFramebuffer : backFramebuffer);

@@ -2,7 +2,9 @@
 // immediately (no vertical sync). Every pass, the back buffer included, draws into framebuffer objects
 // with clip control set to an upper-left origin and depth 0 … 1, so texture rows, render targets,
 // rectangle clears and readbacks all run top-down as the game expects; Present blits the back buffer to
-// the window upside down. States are cached and nothing is sent to GL twice.
+// the window upside down, scaled into a resized or maximised window with black bars (platform/gl/
+// letterbox.h), while the back buffer and the mouse keep their 800 × 600 pixels. States are cached and
+// nothing is sent to GL twice.
 #pragma once
 
 #include "platform/device.h"

@@ -1,0 +1,396 @@
+#include "app/application.h"
+
+#include "app/cross_fade.h"
+#include "app/menu.h"
+#include "effects/effect.h"
+#include "effects/particles.h"
+#include "mesh/skinned_mesh.h"
+#include "platform/image/texture_loader.h"
+#include "platform/random.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr const char* INTRO_MUSIC_FILE = "Media/music/i.mp3";
+constexpr const char* INTRO_VIDEO_FILE = "Media/avi/du.avi";
+constexpr const char* MATCH_MUSIC_FILES[2] = {"Media/music/1.mp3", "Media/music/2.mp3"};
+
+// The one mouse, as the menu and the human side's control ask it.
+class APP_MOUSE final : public MENU_MOUSE, public CONTROL_MOUSE
+{
+  public:
+    explicit APP_MOUSE(MOUSE& mouse) : mouse(mouse) {}
+    int32_t CursorX() const override { return mouse.x; }
+    int32_t CursorY() const override { return mouse.y; }
+    int32_t TileX() const override { return mouse.tileX; }
+    int32_t TileY() const override { return mouse.tileY; }
+    bool LeftDown() override { return mouse.LeftDown(); }
+    bool RightDown() override { return mouse.RightDown(); }
+    bool IsInside(int32_t left, int32_t top, int32_t right, int32_t bottom) const override
+    {
+        return mouse.IsInside(left, top, right, bottom);
+    }
+    bool Clicked(int32_t left, int32_t top, int32_t right, int32_t bottom) override
+    {
+        return mouse.Clicked(left, top, right, bottom);
+    }
+    void SetClickDelay(uint32_t milliseconds) override { mouse.SetClickDelay(milliseconds); }
+    RAY ComputeRay() override { return mouse.ComputeRay(); }
+
+  private:
+    MOUSE& mouse;
+};
+
+std::unique_ptr<TEXTURE> LoadPicture(DEVICE& device, const char* file)
+{
+    std::string error;
+    return LoadTexture(device, file, error);
+}
+} // namespace
+
+APPLICATION::APPLICATION()
+{
+    SRand(TickCount());
+    m_nextGroupKeyTime = tickCount();
+}
+
+APPLICATION::~APPLICATION() = default;
+
+RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
+{
+    if (!device) return RESULT_FAIL;
+    m_pDevice = device;
+    m_pInput = input;
+    m_match.device = device;
+
+    const DEVICE_CAPS caps = device->GetCaps();
+    if (caps.vertexShaderVersion < SHADER_VERSION_2_0 || caps.pixelShaderVersion < SHADER_VERSION_2_0)
+        std::fputs("vardek: this graphics device lacks vertex and pixel shaders 2.0; going on anyway\n",
+                   stderr);
+
+    m_pFont = FONT::Create(*device, 32, 0, "Arial Black");
+
+    LoadTerrainMeshes(device);
+    LoadMapObjectResources(device);
+    LoadUnitMeshes(device);
+    LoadBuildingMeshes(device);
+    LoadPlayerResources(device);
+    LoadInterfaceResources(device);
+    LoadEffectResources(device);
+    LoadParticleResources(device);
+
+    m_mouse.Init(device, input);
+    m_camera.Init(device);
+    m_camera.distance = 50.0f;
+    m_camera.fov = 0.6f;
+
+    m_pLine = std::make_unique<LINE>(*device);
+    for (uint32_t sampler = 0; sampler < STAGE_COUNT; ++sampler)
+    {
+        device->SetSamplerState(sampler, SAMPLER_STATE::MAGFILTER, FILTER_LINEAR);
+        device->SetSamplerState(sampler, SAMPLER_STATE::MINFILTER, FILTER_LINEAR);
+        device->SetSamplerState(sampler, SAMPLER_STATE::MIPFILTER, FILTER_POINT);
+    }
+
+    m_pSprite = std::make_unique<SPRITE>(*device);
+    m_fog.Create(device, m_pSprite.get(), m_pLine.get());
+    m_miniMapRect = MINIMAP_RECT;
+    m_pMenuBackground = LoadPicture(*device, MENU_BACKGROUND_FILE);
+    m_pMenuItems = LoadPicture(*device, MENU_ITEMS_FILE);
+
+    m_pIntroMusic = std::make_unique<MUSIC_TRACK>();
+    m_pIntroMusic->Open(INTRO_MUSIC_FILE);
+    m_pIntroMusic->Play();
+    m_pIntroVideo = std::make_unique<VIDEO_TEXTURE>();
+    m_pIntroVideo->Open(INTRO_VIDEO_FILE, device);
+    m_pIntroVideo->Start();
+    m_introActive = true;
+
+    for (int32_t i = 0; i < 2; ++i)
+        m_music[i].Open(MATCH_MUSIC_FILES[i]);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        m_music[i].Play();
+        m_music[i].SetVolume(0.0f);
+        m_musicVolume[i] = 0.0f;
+    }
+    m_musicSelect = -1;
+    return RESULT_OK;
+}
+
+int32_t APPLICATION::Update(float elapsed)
+{
+    if (m_introActive)
+        UpdateIntro(elapsed);
+    else if (m_menuActive)
+        m_mouse.Update();
+    else if (m_resultActive)
+        UpdateResult(elapsed);
+    else
+        UpdateMatch(elapsed);
+
+    if (m_pInput && m_pInput->KeyDown(KEY_ESCAPE)) Quit();
+    HandleGroupKeys();
+    return 0;
+}
+
+void APPLICATION::UpdateIntro(float elapsed)
+{
+    if (m_pIntroVideo) m_pIntroVideo->Update(elapsed);
+    if (m_pIntroVideo && !m_pIntroVideo->IsFinished()) return;
+    m_pIntroVideo.reset();
+    m_pIntroMusic.reset();
+    m_introActive = false;
+    m_musicSelect = 0;
+    m_menuActive = true;
+}
+
+void APPLICATION::UpdateResult(float elapsed)
+{
+    m_resultTimer -= elapsed;
+    if (m_resultTimer > 0) return;
+    m_menuActive = true;
+    EndMatch();
+}
+
+void APPLICATION::EndMatch()
+{
+    m_match.terrain.Clear();
+    m_matchLoaded = false;
+    m_humanControl.reset();
+    ClearEffects(effectList);
+    m_match.players.clear();
+}
+
+void APPLICATION::UpdateMatch(float elapsed)
+{
+    MATCH_HOOKS hooks;
+    hooks.afterEndTest = [this, elapsed]
+    {
+        PLAYER* human = Human();
+        m_fog.UpdateFog(m_match.terrain, human ? &human->objects : nullptr);
+        const TERRAIN& terrain = m_match.terrain;
+        m_camera.Update(
+            m_mouse, *m_pInput, [&terrain](float x, float z) { return terrain.GroundHeight(x, z); }, elapsed);
+        m_mouse.Update(m_match.terrain);
+    };
+    hooks.onFogRecomputed = [this] { m_fog.RedrawMiniMap(m_match.terrain, m_match.players); };
+    hooks.afterVisibility = [this]
+    {
+        PLAYER* human = Human();
+        if (!human || !m_humanControl) return;
+        APP_MOUSE mouse(m_mouse);
+        m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
+        m_musicSelect = human->InCombat() ? 1 : 0;
+    };
+    if (m_match.Update(elapsed, hooks))
+    {
+        m_resultActive = true;
+        m_resultTimer = RESULT_SECONDS;
+    }
+    CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed);
+}
+
+int32_t APPLICATION::Render()
+{
+    if (!m_pDevice) return 0;
+    m_pDevice->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+    if (m_pDevice->BeginScene() < 0) return 0;
+    if (m_introActive)
+        RenderIntro();
+    else if (m_menuActive)
+        RenderMenuState();
+    else if (m_resultActive)
+        RenderResult();
+    else
+        RenderMatch();
+    m_pDevice->EndScene();
+    m_pDevice->Present();
+    return 0;
+}
+
+void APPLICATION::RenderIntro()
+{
+    if (!m_pSprite || !m_pIntroVideo) return;
+    // The film is half the window's size; shown doubled from the top-left corner.
+    m_pSprite->SetTransform(MatrixScaling(2.0f, 2.0f, 1.0f));
+    m_pSprite->Begin(0);
+    const VECTOR3 origin{0, 0, 0};
+    m_pSprite->Draw(m_pIntroVideo->Texture(), nullptr, nullptr, &origin, 0xFFFFFFFF);
+    m_pSprite->End();
+    m_pSprite->SetTransform(MatrixIdentity());
+}
+
+void APPLICATION::RenderMenuState()
+{
+    MENU_ART art;
+    art.sprite = m_pSprite.get();
+    art.font = m_pFont.get();
+    art.background = m_pMenuBackground.get();
+    art.items = m_pMenuItems.get();
+    APP_MOUSE mouse(m_mouse);
+    switch (RenderMenu(art, mouse))
+    {
+    case MENU_CHOICE::START_MATCH:
+        m_menuActive = false;
+        NewMatch();
+        break;
+    case MENU_CHOICE::QUIT:
+        Quit();
+        break;
+    case MENU_CHOICE::NONE:
+        break;
+    }
+    m_mouse.DrawCursor();
+}
+
+void APPLICATION::RenderResult()
+{
+    PLAYER* human = Human();
+    if (!human || !m_pFont) return;
+    m_pFont->DrawText(ResultText(), RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+}
+
+const char* APPLICATION::ResultText() const
+{
+    const PLAYER* human = Human();
+    return human && human->IsAlive() ? RESULT_WON_TEXT : RESULT_LOST_TEXT;
+}
+
+void APPLICATION::RenderMatch()
+{
+    m_match.terrain.Render(m_camera);
+    for (const auto& side : m_match.players)
+        if (side) side->Render(m_camera);
+    RenderEffects(effectList);
+    if (Human() && m_humanControl)
+    {
+        APP_MOUSE mouse(m_mouse);
+        m_humanControl->DrawOverlays(m_camera);
+        m_humanControl->RenderPlacement(mouse, m_camera, mapObjectVS, mapObjectPS);
+        m_humanControl->RenderSelection(mouse);
+        m_humanControl->RenderPanel(mouse);
+    }
+    m_fog.RenderMiniMap(m_miniMapRect, m_mouse, m_camera, m_match.terrain);
+    m_mouse.DrawCursor();
+}
+
+void APPLICATION::NewMatch()
+{
+    // The control of the last match's human side goes with its side, before the map is replaced.
+    m_humanControl.reset();
+    m_match.New(playerCountSetting);
+    m_matchLoaded = true;
+    AfterPlayersCreated();
+    m_fog.m_clearVisited = true;
+    m_resultActive = false;
+}
+
+void APPLICATION::CreatePlayers(int32_t count)
+{
+    m_humanControl.reset();
+    m_match.CreatePlayers(count);
+    AfterPlayersCreated();
+}
+
+void APPLICATION::AfterPlayersCreated()
+{
+    PLAYER* human = Human();
+    if (!human) return;
+    m_humanControl = std::make_unique<HUMAN_CONTROL>(*human);
+    const MAP_POINT centre = human->AveragePosition();
+    m_camera.target = m_match.terrain.TileToWorld(centre.x, centre.y);
+}
+
+void APPLICATION::HandleGroupKeys()
+{
+    if (!m_pInput || tickCount() < m_nextGroupKeyTime) return;
+    const bool control = m_pInput->KeyDown(KEY_CONTROL);
+    int32_t group = -1;
+    for (int32_t key = KEY_0; key <= KEY_9; ++key)
+        if (m_pInput->KeyDown(key)) group = key - KEY_0;
+    PLAYER* human = Human();
+    if (group < 0 || !human) return;
+    for (const auto& object : human->objects)
+    {
+        if (!object) continue;
+        if (!control)
+            object->selected = object->controlGroup == group;
+        else if (object->selected && object->controlGroup != group)
+            object->controlGroup = group;
+        else if (!object->selected && object->controlGroup == group)
+            object->controlGroup = -1;
+    }
+    m_nextGroupKeyTime = tickCount() + GROUP_KEY_DELAY;
+}
+
+void APPLICATION::Quit()
+{
+    m_quitPosted = true;
+    if (postQuit) postQuit(0);
+}
+
+int32_t APPLICATION::Cleanup()
+{
+    // Each step on its own: a platform failure in one must not keep the others from releasing.
+    auto guarded = [](auto&& step)
+    {
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+        }
+    };
+    guarded(
+        [this]
+        {
+            if (m_matchLoaded) m_match.terrain.Clear();
+            m_matchLoaded = false;
+        });
+    guarded(
+        [this]
+        {
+            m_pIntroMusic.reset();
+            m_pIntroVideo.reset();
+            m_music[0].Release();
+            m_music[1].Release();
+        });
+    guarded(
+        [this]
+        {
+            ReleaseTerrainMeshes();
+            ReleaseMapObjectResources();
+            ReleaseUnitMeshes();
+            ReleaseBuildingMeshes();
+            ReleasePlayerResources();
+            ReleaseInterfaceResources();
+            ReleaseEffectResources();
+            ReleaseParticleResources();
+        });
+    guarded(
+        [this]
+        {
+            m_fog.Release();
+            m_pMenuBackground.reset();
+            m_pMenuItems.reset();
+        });
+    guarded(
+        [this]
+        {
+            m_humanControl.reset();
+            ClearEffects(effectList);
+            m_match.players.clear();
+        });
+    guarded(
+        [this]
+        {
+            m_pSprite.reset();
+            m_pLine.reset();
+            m_pFont.reset();
+        });
+    return 0;
+}

@@ -1,0 +1,116 @@
+// APPLICATION: the game. It owns everything a run holds (the match with its map and sides, the camera, the
+// mouse, the fog of war and minimap, the menu pictures, the intro film and the music) and drives it one
+// frame at a time through Update and Render, in one of four states tested in this order: the intro film,
+// the main menu, the result text of a finished match, the match itself. The entry point picks the device
+// and the input and runs the frame loop; the application reads keys and the mouse only through INPUT, so it
+// runs just as well on the headless device with scripted input.
+//
+// Start-up order (Create): the font; every subsystem's program-wide resources (terrain objects, map
+// objects, units, buildings, sides and interface, effects, particles); mouse and camera; line drawer and
+// samplers; fog and minimap targets and shaders; menu pictures and sprite; the intro film with its music;
+// the two match tracks. Cleanup releases them in the fixed order its steps list.
+#pragma once
+
+#include "app/match.h"
+#include "app/music_track.h"
+#include "app/video_texture.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/utility/font.h"
+#include "platform/utility/line.h"
+#include "platform/utility/sprite.h"
+#include "players/human_control.h"
+#include "render/camera.h"
+#include "render/fog_minimap.h"
+#include "render/mouse.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The result screen's texts (Shift-JIS): won, lost.
+inline constexpr const char* RESULT_WON_TEXT = "\x8F\x9F\x82\xBF\x82\xDC\x82\xB5\x82\xBD";
+inline constexpr const char* RESULT_LOST_TEXT = "\x95\x89\x82\xAF\x82\xDC\x82\xB5\x82\xBD";
+constexpr float RESULT_SECONDS = 5.0f;             // the result text stays this long
+constexpr uint32_t GROUP_KEY_DELAY = 300;          // ms between two actions of held digit keys
+constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text is centred in
+
+// The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
+// No cap and no fixed step: a long stall gives one large step.
+inline float ElapsedSeconds(uint32_t now, uint32_t previous)
+{
+    return float(int32_t(now - previous)) * 0.001f;
+}
+
+class APPLICATION
+{
+  public:
+    APPLICATION(); // seeds the shared random generator with the tick count
+    ~APPLICATION();
+    APPLICATION(const APPLICATION&) = delete;
+    APPLICATION& operator=(const APPLICATION&) = delete;
+
+    // Loads everything and starts the intro. device and input are the caller's and must outlive the
+    // application. RESULT_FAIL without a device; a resource that fails to load is left out.
+    RESULT Create(DEVICE* device, INPUT* input);
+    int32_t Update(float elapsed); // seconds since the last frame; always 0
+    int32_t Render();              // always 0
+    int32_t Cleanup();             // releases the match, the intro, the music and the resources; always 0
+    // Ends the game: the frame loop stops at its next turn, with code 0.
+    void Quit();
+    // Generates a new map and its sides from the match settings; leaves the menu and result states.
+    void NewMatch();
+    // Replaces the sides with count (clamped to 2 … 4) sides of the side table and centres the camera on
+    // the human side's objects.
+    void CreatePlayers(int32_t count);
+    // The digit keys: select a control group of the human side, or with Control make the selection one.
+    void HandleGroupKeys();
+    // The result screen's text: won while the human side is alive, else lost.
+    const char* ResultText() const;
+    // The human side, or null between matches.
+    PLAYER* Human() const { return m_match.Human(); }
+
+    // The platform's quit message, posted by Quit; the game sets it to PostQuit, tests watch m_quitPosted.
+    std::function<void(int32_t)> postQuit;
+    // The millisecond tick count of the group keys; tests drive it from their script's clock.
+    std::function<uint32_t()> tickCount = TickCount;
+
+    DEVICE* m_pDevice = nullptr; // the caller's; null until Create
+    INPUT* m_pInput = nullptr;   // the caller's keyboard and mouse
+    MATCH m_match{nullptr};      // the map, the sides and their frame; empty between matches
+    CAMERA m_camera;             // the view of the match
+    MOUSE m_mouse;               // cursor, buttons and picking
+    FOG_MINIMAP m_fog;           // fog of war and minimap targets, shaders and frame
+    std::unique_ptr<HUMAN_CONTROL> m_humanControl; // the human side's mouse control; null between matches
+    std::unique_ptr<FONT> m_pFont;                 // "Arial Black" 32: menu labels and the result text
+    std::unique_ptr<LINE> m_pLine;                 // the minimap's view outline
+    std::unique_ptr<SPRITE> m_pSprite;             // the shared sprite drawer
+    std::unique_ptr<TEXTURE> m_pMenuBackground;    // "Media/textures/me.jpg"
+    std::unique_ptr<TEXTURE> m_pMenuItems;         // "Media/textures/me.dds", the item atlas
+    float m_gameSpeed = GAME_SPEED;                // game seconds per real second, for the sides
+    uint32_t m_nextGroupKeyTime = 0;              // digit keys are ignored while the tick count is below this
+    bool m_matchLoaded = false;                   // a generated map is held
+    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
+    float m_resultTimer = 0;                      // seconds left on the result screen
+    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
+    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
+    bool m_introActive = false;                   // intro state
+    bool m_menuActive = false;                    // menu state
+    bool m_resultActive = false;                  // result state (the menu flag, tested first, overrides it)
+    bool m_quitPosted = false;                    // Quit has been called
+    RECT m_miniMapRect = MINIMAP_RECT;            // where the minimap is shown
+
+  private:
+    void UpdateIntro(float elapsed);
+    void UpdateResult(float elapsed);
+    void UpdateMatch(float elapsed);
+    void RenderIntro();
+    void RenderMenuState();
+    void RenderResult();
+    void RenderMatch();
+    void EndMatch();            // the map cleared, the effects and sides destroyed
+    void AfterPlayersCreated(); // the human side's control, the camera on its objects
+};

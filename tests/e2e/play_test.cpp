@@ -1,0 +1,394 @@
+// The whole game from outside, as a player plays it: the real program in its window, driven only by
+// synthetic X input (relative mouse motion, buttons, keys) and watched only through screenshots of its
+// window. The intro ends, the menu steps a setting and starts a match, the farmer is selected by a click,
+// a townhall is chosen on the panel and laid on grass once the money allows, it rises and finishes, it
+// trains a farmer, a right click walks the units away, and Escape ends the game with code 0. Every
+// screenshot is kept as PNG in the build tree (e2e/), and each is checked for what must be on it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 256> buffer;
+    while (fgets(buffer.data(), int(buffer.size()), pipe))
+        out += buffer.data();
+    pclose(pipe);
+    return out;
+}
+
+struct RGB
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// A screenshot of the game window, 800 × 600 as the game draws it.
+struct SHOT
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes; // R, G, B rows from the top
+
+    RGB At(int x, int y) const
+    {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return {bytes[i], bytes[i + 1], bytes[i + 2]};
+    }
+    // Share 0 … 1 of the pixels of [left, right) × [top, bottom) that pass the test.
+    double Share(int left, int top, int right, int bottom, const std::function<bool(RGB)>& test) const
+    {
+        int passed = 0, all = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x, ++all)
+                if (test(At(x, y))) ++passed;
+        return all ? double(passed) / all : 0.0;
+    }
+    // Mean absolute difference per channel against another shot over a rectangle.
+    double Difference(const SHOT& other, int left, int top, int right, int bottom) const
+    {
+        double sum = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                RGB a = At(x, y), b = other.At(x, y);
+                sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        return sum / (3.0 * (right - left) * (bottom - top));
+    }
+};
+
+// What the checks look for: the gold of frames and borders, the parchment of the counter bar, lit grass,
+// black, and the human side's red.
+bool Gold(RGB c)
+{
+    return c.r > 140 && c.g > 95 && c.b < 120 && c.r > c.b + 60;
+}
+bool Parchment(RGB c)
+{
+    return c.r > 190 && c.g > 170 && c.b > 110 && c.r > c.b;
+}
+bool Grass(RGB c)
+{
+    return c.g > 40 && c.g > c.r + 5 && c.g > c.b + 10;
+}
+bool Black(RGB c)
+{
+    return c.r < 8 && c.g < 8 && c.b < 8;
+}
+bool TeamRed(RGB c)
+{
+    return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+
+class GAME_PROCESS
+{
+  public:
+    ~GAME_PROCESS()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Start()
+    {
+        std::filesystem::create_directories(shots);
+        std::filesystem::current_path(VARDEK_BIN_DIR);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
+        if (posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environ) != 0) return false;
+        window = Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Vardek$' | head -n 1");
+        if (window.empty()) return false;
+        window.pop_back();
+        Shell("xdotool windowfocus --sync " + window);
+        const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+        windowX = Field(geometry, "X="), windowY = Field(geometry, "Y=");
+        return true;
+    }
+    // Waits up to timeout for the game to end: its exit code, or −1 (then it is killed).
+    int WaitForExit(std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    // The window now, kept as NAME.png among the build tree's screenshots.
+    SHOT Shot(const std::string& name, int width = 800, int height = 600)
+    {
+        const std::string ppm = (shots / (name + ".ppm")).string();
+        // The root window, cut to the game's: a GL window's own visual comes out with its channels mixed.
+        Shell("xwd -silent -root | xwdtopnm 2>/dev/null | pamcut -left " + std::to_string(windowX) +
+              " -top " + std::to_string(windowY) + " -width " + std::to_string(width) + " -height " +
+              std::to_string(height) + " 2>/dev/null | pamdepth 255 2>/dev/null > '" + ppm + "'");
+        Shell("pnmtopng < '" + ppm + "' > '" + (shots / (name + ".png")).string() + "' 2>/dev/null");
+        SHOT shot = ReadPpm(ppm);
+        std::filesystem::remove(ppm);
+        return shot;
+    }
+    // Shots every half second until one passes the test or timeout runs out; the last one taken.
+    SHOT WaitFor(const std::string& name, std::chrono::seconds timeout,
+                 const std::function<bool(const SHOT&)>& test)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;)
+        {
+            SHOT shot = Shot(name);
+            if (test(shot) || std::chrono::steady_clock::now() > deadline) return shot;
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
+    // Moves the game's cursor to (x, y) by relative motion. The game moves its cursor 1.5 pixels a unit
+    // of motion, truncated, and holds it inside the screen; the test keeps count the same way.
+    void MoveTo(int x, int y)
+    {
+        const int dx = int(std::lround((x - cursorX) / 1.5)), dy = int(std::lround((y - cursorY) / 1.5));
+        Shell("xdotool mousemove_relative --sync -- " + std::to_string(dx) + " " + std::to_string(dy));
+        cursorX += int(float(dx) * 1.5f);
+        cursorY += int(float(dy) * 1.5f);
+        std::this_thread::sleep_for(150ms);
+    }
+    // Pushes the cursor into the top-left corner, where the count starts afresh (not in a match: the
+    // view scrolls at the edges).
+    void Home()
+    {
+        Shell("xdotool mousemove_relative --sync -- -400 -380");
+        cursorX = cursorY = 0;
+        std::this_thread::sleep_for(150ms);
+    }
+    // A button held long enough for a frame to see it (the game reads whether it is down now), and let go
+    // before the game's 300 ms click delay runs out, so that one click acts once.
+    void Click(int button)
+    {
+        Shell("xdotool mousedown " + std::to_string(button) + " sleep 0.2 mouseup " + std::to_string(button));
+        std::this_thread::sleep_for(400ms); // past the game's click delay
+    }
+    void ClickAt(int x, int y, int button = 1)
+    {
+        MoveTo(x, y);
+        Click(button);
+    }
+    void HoldKey(const std::string& key) { Shell("xdotool keydown " + key + " sleep 0.3 keyup " + key); }
+
+    int cursorX = 400, cursorY = 300; // where the game's cursor is, as far as the test knows
+    std::string window;               // the X window id
+    int windowX = 0, windowY = 0;     // its place on the screen
+
+  private:
+    // The number after name in xdotool's shell-style output; 0 when it is not there.
+    static int Field(const std::string& text, const std::string& name)
+    {
+        const size_t at = text.find(name);
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size());
+    }
+    static SHOT ReadPpm(const std::string& path)
+    {
+        SHOT shot;
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int maxValue = 0;
+        in >> magic >> shot.width >> shot.height >> maxValue;
+        in.get();
+        if (magic != "P6" || shot.width <= 0 || shot.height <= 0 || maxValue != 255) return {};
+        shot.bytes.resize(size_t(shot.width) * size_t(shot.height) * 3);
+        in.read(reinterpret_cast<char*>(shot.bytes.data()), std::streamsize(shot.bytes.size()));
+        if (!in) return {};
+        return shot;
+    }
+
+    pid_t pid = 0;
+    std::filesystem::path shots = std::filesystem::path(VARDEK_SHOT_DIR);
+};
+
+bool Sized(const SHOT& shot)
+{
+    return shot.width == 800 && shot.height == 600;
+}
+
+// The menu's three items: the gold lines above and below each cell at (600, 150 + 100 i, 800, 180 + 100 i).
+bool MenuShown(const SHOT& shot)
+{
+    if (!Sized(shot)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (shot.Share(660, 150 + 100 * i, 790, 151 + 100 * i, Gold) < 0.8) return false;
+    return true;
+}
+
+bool PanelShown(const SHOT& shot)
+{
+    return Sized(shot) && shot.Share(651, 440, 654, 590, Gold) > 0.6;
+}
+
+// The match screen: the counter bar at the top left, the minimap's frame, the panel's frame.
+bool MatchShown(const SHOT& shot)
+{
+    return Sized(shot) && shot.Share(20, 8, 130, 12, Parchment) > 0.6 &&
+           shot.Share(604, 20, 607, 180, Gold) > 0.6 && PanelShown(shot);
+}
+} // namespace
+
+TEST(PLAY, AMatchFromTheIntroToEscape)
+{
+    const std::string missing =
+        Shell("for tool in xdotool xwd xwdtopnm pamcut pamdepth pnmtopng; do command -v $tool >/dev/null || "
+              "printf '%s ' $tool; done");
+    ASSERT_TRUE(missing.empty()) << "missing " << missing << "(tools/setup.sh installs them)";
+    GAME_PROCESS game;
+    ASSERT_TRUE(game.Start()) << "no window titled Vardek";
+
+    // The intro film plays first, filling the window, once the game has loaded.
+    SHOT intro =
+        game.WaitFor("01-intro", 30s,
+                     [](const SHOT& shot) { return Sized(shot) && shot.Share(0, 0, 800, 600, Black) < 0.5; });
+    ASSERT_TRUE(Sized(intro)) << intro.width << " x " << intro.height;
+    EXPECT_LT(intro.Share(0, 0, 800, 600, Black), 0.5) << "the film shows";
+    EXPECT_FALSE(MenuShown(intro));
+
+    // It ends by itself and the menu follows.
+    SHOT menu = game.WaitFor("02-menu", 60s, MenuShown);
+    ASSERT_TRUE(MenuShown(menu)) << "no menu after the film";
+
+    // The side count steps from 4 to 2 (it wraps after 4): its label changes, the others do not.
+    game.Home();
+    SHOT before = game.Shot("03-menu-home");
+    game.ClickAt(150, 25);
+    game.MoveTo(300, 100);
+    SHOT after = game.Shot("04-menu-sides-stepped");
+    EXPECT_GT(after.Difference(before, 80, 2, 300, 45), 1.0) << "the side count's label did not change";
+    EXPECT_LT(after.Difference(before, 310, 2, 490, 45), 0.5) << "the unit limit's label changed";
+
+    // The start item: the match is generated and shown.
+    game.ClickAt(700, 165);
+    SHOT match = game.WaitFor("05-match", 60s, MatchShown);
+    ASSERT_TRUE(MatchShown(match)) << "no match screen";
+    EXPECT_GT(match.Share(330, 250, 470, 340, Grass), 0.4) << "no lit ground around the start";
+    EXPECT_GT(match.Share(360, 260, 440, 320, TeamRed), 0.0) << "no red farmer near the centre";
+
+    // The farmer stands on the camera's target, the screen's centre: a click selects it, and the panel
+    // offers the three buildings.
+    SHOT panelBefore = game.Shot("06-before-select");
+    game.ClickAt(400, 292);
+    game.MoveTo(520, 380);
+    SHOT selected = game.Shot("07-farmer-selected");
+    EXPECT_GT(selected.Difference(panelBefore, 665, 440, 785, 590), 5.0) << "the panel shows no buttons";
+
+    // Once the money allows (a townhall costs 25: about 17 s after the start), the townhall button is
+    // lit; choose it.
+    SHOT affordable =
+        game.WaitFor("08-townhall-affordable", 40s,
+                     [&](const SHOT& shot) { return shot.Difference(selected, 665, 440, 715, 510) > 8.0; });
+    ASSERT_GT(affordable.Difference(selected, 665, 440, 715, 510), 8.0)
+        << "the townhall never became affordable";
+    game.ClickAt(690, 475);
+
+    // The building stands up and to the left of the tile under the cursor. A click where it may not stand
+    // keeps the preview up; one where it may lays it down and brings the panel back. The map, and so where
+    // trees and rock stand, differs from run to run: sites are tried from near the farmer outward.
+    std::vector<std::array<int, 2>> sites;
+    for (int ring : {0, 1, 2})
+        for (int y : {366, 336, 420, 250})
+            for (int x : {500, 340, 560, 280, 440})
+                if ((std::abs(x - 420) > 100) + (y < 300 || y > 400) == ring) sites.push_back({x, y});
+    int siteX = 0, siteY = 0;
+    for (const auto& site : sites)
+    {
+        game.MoveTo(site[0], site[1]);
+        const std::string where = std::to_string(site[0]) + "-" + std::to_string(site[1]);
+        game.Shot("09-preview-" + where);
+        game.Click(1);
+        game.MoveTo(520, 560);
+        if (PanelShown(game.Shot("10-clicked-" + where)))
+        {
+            siteX = site[0], siteY = site[1];
+            break;
+        }
+    }
+    ASSERT_NE(siteX, 0) << "no spot for a townhall found near the start";
+
+    // The farmer walks over, lays it down and it rises; finished, a click on it offers a farmer.
+    game.MoveTo(520, 560);
+    std::this_thread::sleep_for(4s);
+    SHOT rising = game.Shot("11-rising");
+    SHOT finished =
+        game.WaitFor("12-finished", 40s,
+                     [&](const SHOT& shot) {
+                         return shot.Difference(rising, siteX - 40, siteY - 60, siteX + 40, siteY + 10) > 6.0;
+                     });
+    std::this_thread::sleep_for(12s);
+    SHOT built = game.Shot("13-built");
+    EXPECT_LT(built.Share(siteX - 25, siteY - 40, siteX + 25, siteY, Grass), 0.5)
+        << "no building on the site";
+
+    game.ClickAt(siteX - 35, siteY - 20); // the middle of the building
+    game.MoveTo(520, 560);
+    SHOT townhall = game.Shot("14-townhall-selected");
+    EXPECT_GT(townhall.Difference(built, 665, 440, 715, 510), 5.0) << "the townhall offers no farmer";
+    game.ClickAt(690, 475);
+    game.MoveTo(520, 560);
+    SHOT training = game.Shot("15-training");
+    SHOT trained =
+        game.WaitFor("16-trained", 30s,
+                     [&](const SHOT& shot) { return shot.Difference(training, 145, 4, 250, 28) > 2.0; });
+    EXPECT_GT(trained.Difference(training, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
+
+    // A rectangle over the base selects the units; a right click sends them off to the left.
+    game.MoveTo(200, 150);
+    // Each part held over a few frames, so that no frame sees the press and the motion at once.
+    Shell("xdotool mousedown 1 sleep 0.3");
+    game.MoveTo(600, 420);
+    Shell("xdotool sleep 0.3 mouseup 1");
+    std::this_thread::sleep_for(400ms);
+    SHOT goalBefore = game.Shot("17-units-selected");
+    game.ClickAt(150, 300, 3);
+    game.MoveTo(520, 560);
+    SHOT arrived =
+        game.WaitFor("18-units-moved", 20s,
+                     [&](const SHOT& shot) { return shot.Share(110, 250, 190, 340, TeamRed) > 0.005; });
+    EXPECT_GT(arrived.Share(110, 250, 190, 340, TeamRed), 0.005) << "no red unit reached the spot";
+
+    // A larger window shows the same picture scaled to fit, between black bars (here above and below).
+    Shell("xdotool windowsize --sync " + game.window + " 900 750");
+    std::this_thread::sleep_for(800ms);
+    SHOT large = game.Shot("19-window-enlarged", 900, 750);
+    ASSERT_EQ(large.width, 900);
+    EXPECT_GT(large.Share(0, 0, 900, 35, Black), 0.99) << "no bar above";
+    EXPECT_GT(large.Share(0, 715, 900, 750, Black), 0.99) << "no bar below";
+    EXPECT_GT(large.Share(5, 45, 280, 70, Parchment), 0.3) << "the counter bar is not scaled into place";
+
+    // Escape ends the game with code 0.
+    game.HoldKey("Escape");
+    EXPECT_EQ(game.WaitForExit(10s), 0);
+}
