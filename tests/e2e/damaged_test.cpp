@@ -164,6 +164,7 @@ struct GROUP
     bool matchSeen;                 // the match still shows its minimap's and panel's gold
     bool byDefault;                 // damaged in the default run
     bool shaders = false;           // shader sources: each gives its compile failure and the compiler's text
+    bool halfPlays = false;         // a file cut in half still plays its first half (a film takes its time)
 };
 
 const GROUP GROUPS[] = {
@@ -206,7 +207,7 @@ const GROUP GROUPS[] = {
      true,
      false},
     {"minimap frame", {"Media/textures/mi.dds"}, {"Could not load minimap.dds"}, true, false, false},
-    {"intro film", {"Media/avi/du.avi"}, {}, true, true, true},
+    {"intro film", {"Media/avi/du.avi"}, {}, true, true, true, false, true},
     {"music", {"Media/music/i.mp3", "Media/music/1.mp3", "Media/music/2.mp3"}, {}, true, true, false},
 };
 
@@ -305,7 +306,8 @@ TEST(DAMAGED_INSTALL, EveryGroupRemovedGarbageOrCutInHalfStillPlaysAndEndsOnEsca
             {
                 missingSeconds = start.secondsToMenu;
             }
-            else if (missingSeconds >= 0 && start.secondsToMenu >= 0)
+            else if (missingSeconds >= 0 && start.secondsToMenu >= 0 &&
+                     !(damage == CUT_IN_HALF && group.halfPlays))
             {
                 EXPECT_LE(start.secondsToMenu, missingSeconds + 3.0)
                     << group.name << " " << DAMAGE_NAMES[damage] << " fails slower than missing";
