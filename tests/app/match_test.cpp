@@ -159,7 +159,10 @@ TEST_F(Match, BuildSitesOnAGeneratedMapAreThoseOfTheLiteralRingSearch)
 
 TEST_F(Match, AnEndedMatchLeavesNoneOfItsResourcesOnTheDevice)
 {
-    const uint32_t programWide = device->LiveResources(); // meshes, textures and shaders loaded at start
+    // The first match also makes program-wide resources on first use (they go with MATCH_RESOURCES, which
+    // the suite's end checks); every match after it must give back all it made.
+    NewMatch(2, 2, true)->Update(0.05f);
+    const uint32_t programWide = device->LiveResources();
     std::unique_ptr<MATCH> match = NewMatch(3, 4, true);
     EXPECT_GT(device->LiveResources(), programWide); // the terrain's patches, maps and fog textures
     // Ended in the middle of the fighting, with effects still burning.
