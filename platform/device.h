@@ -389,6 +389,9 @@ class DEVICE
     virtual bool ReadPixels(TEXTURE* target, std::vector<COLOR>& pixels, uint32_t& width,
                             uint32_t& height) = 0;
     virtual bool IsHeadless() const = 0;
+    // Textures, vertex and index buffers and shaders made here and not yet destroyed; whatever a match or
+    // the program made it has released once this is back where it was before.
+    virtual uint32_t LiveResources() const = 0;
 };
 
 // Back buffer size of the game's window.

@@ -42,6 +42,7 @@ void MOUSE::Init(DEVICE* device_, INPUT* input_)
 
 bool MOUSE::Move()
 {
+    if (!Delayed()) clickDelayUntil = tickCount();
     state = MOUSE_STATE{};
     if (!input || !input->ReadMouse(state))
     {

@@ -93,12 +93,14 @@ class MOUSE final : public CAMERA_MOUSE
     MATERIAL markerMaterial;                         // yellow
     RECT screenRect;                                 // cursor bounds: the device viewport
     std::function<uint32_t()> tickCount = TickCount; // the millisecond tick the click delay runs on
-    uint32_t clickDelayUntil = 0; // buttons and wheel read idle while the tick count is below it
+    uint32_t clickDelayUntil = 0; // buttons and wheel read idle until the tick count reaches it
 
   private:
     // Reads the device and moves the cursor; false (nothing moved) while the mouse is lost.
     bool Move();
-    bool Delayed() const { return tickCount() < clickDelayUntil; }
+    // The tick count wraps every 49.7 days: the time left is a signed difference, and an ended delay's
+    // end follows the tick count in every update, so it never lies so far back that it reads as ahead.
+    bool Delayed() const { return int32_t(clickDelayUntil - tickCount()) > 0; }
 };
 
 template <class GROUND> void MOUSE::Pick(const GROUND& ground)

@@ -7,7 +7,7 @@ packages=(
   # build tools
   build-essential cmake pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev time
   # the end-to-end test: screenshots of the game window (xwd) and their conversion to PNG
   x11-apps netpbm
   # window, input, audio, GL

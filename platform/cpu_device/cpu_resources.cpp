@@ -23,6 +23,7 @@ CPU_TEXTURE::CPU_TEXTURE(DEVICE_LINK_PTR link_, uint32_t width_, uint32_t height
     : link(std::move(link_)), width(width_), height(height_), levelCount(levels_), usage(usage_),
       format(format_), levels(levels_), lockFlagsOf(levels_, 0), locked(levels_, false)
 {
+    CountResource(link);
     if (usage == USAGE::RENDERTARGET) return;
     for (uint32_t level = 0; level < levelCount; ++level)
         levels[level].assign(FormatLevelBytes(format, Width(level), Height(level)), 0);
@@ -61,6 +62,7 @@ CPU_SHADER::CPU_SHADER(DEVICE_LINK_PTR link_, bool isVertexShader, std::vector<S
     : link(std::move(link_)), registers(size_t(registerCount) * 4, 0.0f), vertexShader(isVertexShader),
       constants(std::move(constants_))
 {
+    CountResource(link);
 }
 
 bool CPU_SHADER::Owns(const SHADER_CONSTANT& constant) const

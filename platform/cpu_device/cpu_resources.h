@@ -17,10 +17,13 @@ class STATE_DEVICE;
 struct DEVICE_LINK
 {
     STATE_DEVICE* device = nullptr;
+    uint32_t liveResources = 0; // textures, buffers and shaders made on the device and not yet destroyed
 };
 using DEVICE_LINK_PTR = std::shared_ptr<DEVICE_LINK>;
 
-// Takes a dying resource out of its device's state (nothing once the device is gone).
+// A new resource counts as live on its link until ForgetResource.
+void CountResource(const DEVICE_LINK_PTR& link);
+// Takes a dying resource out of its device's state (nothing once the device is gone) and out of the count.
 void ForgetResource(const DEVICE_LINK_PTR& link, const void* resource);
 
 // Checks CreateTexture's arguments and resolves levels (FULL_MIP_CHAIN: all of them). False when the size,
@@ -72,7 +75,10 @@ void IndexRange(const uint8_t* bytes, uint64_t count, uint16_t& lowest, uint16_t
 template <class INTERFACE> class CPU_BUFFER : public INTERFACE
 {
   public:
-    CPU_BUFFER(DEVICE_LINK_PTR link_, uint32_t bytes) : link(std::move(link_)), data(bytes) {}
+    CPU_BUFFER(DEVICE_LINK_PTR link_, uint32_t bytes) : link(std::move(link_)), data(bytes)
+    {
+        CountResource(link);
+    }
     ~CPU_BUFFER() override { ForgetResource(link, this); }
 
     uint32_t Size() const override { return uint32_t(data.size()); }

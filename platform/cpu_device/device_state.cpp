@@ -63,9 +63,16 @@ STATE_DEVICE::~STATE_DEVICE()
     link->device = nullptr;
 }
 
+void CountResource(const DEVICE_LINK_PTR& link)
+{
+    if (link) ++link->liveResources;
+}
+
 void ForgetResource(const DEVICE_LINK_PTR& link, const void* resource)
 {
-    if (link && link->device) link->device->Forget(resource);
+    if (!link) return;
+    --link->liveResources;
+    if (link->device) link->device->Forget(resource);
 }
 
 void STATE_DEVICE::Forget(const void* resource)

@@ -84,6 +84,7 @@ class STATE_DEVICE : public DEVICE
     void SetIndices(INDEX_BUFFER* buffer) override;
 
     const DEVICE_STATE& State() const { return state; }
+    uint32_t LiveResources() const override { return link->liveResources; }
 
   protected:
     // Size of the current target in pixels.

@@ -1,7 +1,8 @@
 // Whole matches of four computer sides, checked every few game seconds for what must hold at every frame's
 // end: living units occupy their tiles, standing buildings hold their footprints, no tile names a dead or
 // deleted object, and every group holds only its own side's objects. VARDEK_SOAK_SEEDS (default 3) and
-// VARDEK_SOAK_MINUTES (default 30 minutes of game time) lengthen the run.
+// VARDEK_SOAK_MINUTES (default 30 minutes of game time) lengthen the run. A machine that stalls or races
+// gives the same rules frames of 10 s and of 1 ms.
 #include "ai/ai_controller.h"
 #include "match_world.h"
 
@@ -115,6 +116,40 @@ TEST_F(Soak, FourComputerSidesKeepTheMapAndTheirGroupsConsistent)
             nextCheck = match->gameTime + 4;
             std::string broken = Check(*match);
             ASSERT_EQ(broken, "") << "seed " << seed << " at " << match->gameTime << " s";
+        }
+    }
+}
+
+// A stall hands the match one frame of 10 real seconds (20 game seconds) in a single step; a fast machine
+// hands it long runs of 1 ms frames. Each pattern repeats through the match, checked at both ends of every
+// odd run and every few game seconds between.
+TEST_F(Soak, StallsAndOneMillisecondFramesKeepTheRules)
+{
+    const struct
+    {
+        const char* name;
+        int32_t normalFrames; // 16 ms frames between two odd runs
+        int32_t oddFrames;    // frames of the odd length in a run
+        float odd;            // real seconds of an odd frame
+    } cases[] = {
+        {"10 s stalls", 1500, 1, 10.0f},
+        {"1 ms runs", 500, 3000, 0.001f},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<MATCH> match = NewMatch(7, 4, true);
+        double nextCheck = 0;
+        bool over = false;
+        for (int32_t frame = 0; !over && match->gameTime < 900; ++frame)
+        {
+            const int32_t inRun = frame % (c.normalFrames + c.oddFrames);
+            const bool odd = inRun >= c.normalFrames;
+            over = match->Update(odd ? c.odd : 0.016f);
+            const bool runEnds = inRun == c.normalFrames || inRun == c.normalFrames + c.oddFrames - 1;
+            if (!runEnds && match->gameTime < nextCheck && !over) continue;
+            nextCheck = match->gameTime + 4;
+            std::string broken = Check(*match);
+            ASSERT_EQ(broken, "") << c.name << " at " << match->gameTime << " s";
         }
     }
 }

@@ -156,3 +156,19 @@ TEST_F(Match, BuildSitesOnAGeneratedMapAreThoseOfTheLiteralRingSearch)
             }
     EXPECT_GT(found, 0);
 }
+
+TEST_F(Match, AnEndedMatchLeavesNoneOfItsResourcesOnTheDevice)
+{
+    // The first match also makes program-wide resources on first use (they go with MATCH_RESOURCES, which
+    // the suite's end checks); every match after it must give back all it made.
+    NewMatch(2, 2, true)->Update(0.05f);
+    const uint32_t programWide = device->LiveResources();
+    std::unique_ptr<MATCH> match = NewMatch(3, 4, true);
+    EXPECT_GT(device->LiveResources(), programWide); // the terrain's patches, maps and fog textures
+    // Ended in the middle of the fighting, with effects still burning.
+    while (match->gameTime < 1200 && (match->gameTime < 240 || effectList.empty()))
+        match->Update(0.05f);
+    ASSERT_FALSE(effectList.empty());
+    match.reset();
+    EXPECT_EQ(device->LiveResources(), programWide);
+}

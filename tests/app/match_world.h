@@ -26,6 +26,7 @@ class MATCH_WORLD : public ::testing::Test
     static void TearDownTestSuite()
     {
         resources.reset();
+        EXPECT_EQ(device->LiveResources(), 0u) << "left on the device at the end of the program";
         device.reset();
         std::filesystem::current_path(previous);
     }

@@ -116,6 +116,45 @@ TEST(Mouse, AHeldButtonClicksEveryFrameUntilTheClickDelayRunsAndAgainAfterIt)
     EXPECT_NE(m.mouse.WheelForward(), m.mouse.WheelBackward());
 }
 
+TEST(Mouse, TheClickDelayHoldsAcrossTheTickCountsWrap)
+{
+    SCRIPTED_MOUSE m({INPUT_EVENT::Button(0, 0, true)});
+    uint32_t now = 0;
+    m.mouse.tickCount = [&now] { return now; };
+    const struct
+    {
+        uint32_t setAt;  // tick count when the delay of 300 ms starts
+        uint32_t readAt; // tick count of the frame that reads the button
+        bool idle;       // the button reads idle then
+    } cases[] = {
+        {0xFFFFFF00u, 0xFFFFFFFFu, true}, // delay runs past the wrap
+        {0xFFFFFF00u, 0x2Bu, true},       // 299 ms in, after the wrap
+        {0xFFFFFF00u, 0x2Cu, false},      // 300 ms: over
+        {0xFFFFFFF0u, 0x1000u, false},    // long over, after the wrap
+        {0x10u, 0x20u, true},
+    };
+    for (const auto& c : cases)
+    {
+        now = c.setAt;
+        m.Frame(0);
+        m.mouse.SetClickDelay(300);
+        now = c.readAt;
+        m.Frame(0);
+        EXPECT_EQ(m.mouse.LeftDown(), !c.idle) << std::hex << c.setAt << " " << c.readAt;
+    }
+
+    // A delay that ended long before the wrap is not taken for one ahead when the count comes round: the
+    // game runs for days, reading the mouse every frame, with no click in between.
+    now = 0x10000000u;
+    m.Frame(0);
+    m.mouse.SetClickDelay(300);
+    for (now = 0x10000000u; now < 0xF0000000u; now += 0x01000000u)
+        m.Frame(0);
+    now = 5; // wrapped
+    m.Frame(0);
+    EXPECT_TRUE(m.mouse.LeftDown());
+}
+
 TEST(Mouse, ALostMouseHoldsTheCursorStillAndIsTakenBackWithTheFocus)
 {
     SCRIPTED_MOUSE m({INPUT_EVENT::Focus(5, false), INPUT_EVENT::Motion(15, 10, 10),

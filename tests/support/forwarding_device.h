@@ -93,5 +93,5 @@ class FORWARDING_DEVICE : public DEVICE
         return inner->ReadPixels(t, p, w, h);
     }
     bool IsHeadless() const override { return inner->IsHeadless(); }
-
+    uint32_t LiveResources() const override { return inner->LiveResources(); }
 };

@@ -7,10 +7,7 @@ namespace
 class GL_DEVICE_TEST : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
-    }
+    void SetUp() override { ASSERT_EQ(BeginPixelScene(device), RESULT_OK); }
     void TearDown() override
     {
         device.EndScene();
@@ -328,3 +325,21 @@ TEST_F(GL_DEVICE_TEST, FormatsReadAsTheOldDeviceRead)
     device.SetTextureStageState(0, STAGE_STATE::COLOROP, TOP_MODULATE);
 }
 } // namespace
+
+TEST_F(GL_DEVICE_TEST, LiveResourcesCountTheGlObjectsUntilTheyAreDestroyed)
+{
+    const uint32_t before = device.LiveResources();
+    std::string error;
+    {
+        auto texture = device.CreateTexture(8, 8, 0, USAGE::STATIC, FORMAT::A8R8G8B8);
+        auto target = device.CreateTexture(64, 64, 1, USAGE::RENDERTARGET, FORMAT::A8R8G8B8);
+        auto vertices = device.CreateVertexBuffer(64, USAGE::DYNAMIC);
+        auto indices = device.CreateIndexBuffer(16, USAGE::STATIC);
+        auto shader = device.CreateShader("float4 Main() : COLOR0 { return 1; }", false, error);
+        ASSERT_TRUE(texture && target && vertices && indices && shader) << error;
+        EXPECT_EQ(device.LiveResources(), before + 5);
+        EXPECT_EQ(device.CreateTexture(0, 8, 1, USAGE::STATIC, FORMAT::L8), nullptr);
+        EXPECT_EQ(device.LiveResources(), before + 5);
+    }
+    EXPECT_EQ(device.LiveResources(), before);
+}

@@ -221,6 +221,28 @@ TEST_F(HEADLESS_DEVICE_TEST, DestroyedResourcesLeaveTheDeviceState)
     outliving.reset(); // after its device: nothing left to tell
 }
 
+TEST_F(HEADLESS_DEVICE_TEST, LiveResourcesCountEveryKindUntilItIsDestroyed)
+{
+    std::string error;
+    std::vector<std::shared_ptr<void>> made;
+    made.push_back(device->CreateTexture(8, 8, 0, USAGE::STATIC, FORMAT::DXT1));
+    made.push_back(device->CreateTexture(64, 64, 1, USAGE::RENDERTARGET, FORMAT::A8R8G8B8));
+    made.push_back(device->CreateVertexBuffer(64, USAGE::DYNAMIC));
+    made.push_back(device->CreateIndexBuffer(16, USAGE::STATIC));
+    made.push_back(device->CreateShader("float4 Main() : COLOR0 { return 1; }", false, error));
+    for (const auto& resource : made)
+        ASSERT_NE(resource, nullptr) << error;
+    EXPECT_EQ(device->LiveResources(), 5u);
+    // What could not be made is not counted.
+    EXPECT_EQ(device->CreateTexture(0, 8, 1, USAGE::STATIC, FORMAT::L8), nullptr);
+    EXPECT_EQ(device->CreateShader("float4 Main() : COLOR0 { return undeclared; }", false, error), nullptr);
+    EXPECT_EQ(device->LiveResources(), 5u);
+    made.erase(made.begin() + 1);
+    EXPECT_EQ(device->LiveResources(), 4u);
+    made.clear();
+    EXPECT_EQ(device->LiveResources(), 0u);
+}
+
 TEST_F(HEADLESS_DEVICE_TEST, ScenesDoNotNest)
 {
     EXPECT_EQ(device->EndScene(), RESULT_FAIL);

@@ -1,10 +1,14 @@
-// vardek-sim as a user runs it: its usage and exit codes, its JSON, and the same output for the same
-// arguments.
+// vardek-sim as a user runs it: its usage and exit codes, its JSON, the same output for the same
+// arguments, and a whole match played on an install with any one file missing or damaged.
 #include "tests/platform/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -115,3 +119,119 @@ TEST(Sim, WithoutMediaBesideItItSaysSoAndPlaysNothing)
     EXPECT_EQ(std::string(err.begin(), err.end()), "vardek-sim: no Media folder beside the program\n");
     EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("elsewhere/out")).empty());
 }
+
+namespace
+{
+// A whole install in a scratch folder: the runner, its compiler program and a copy of the generated Media.
+struct INSTALL
+{
+    SCRATCH_FOLDER folder;
+
+    INSTALL()
+    {
+        for (const char* program : {"vardek-sim", "vardek-shaderc"})
+        {
+            // The runner finds Media through its own path, so a hard link or a copy, never a symbolic link.
+            std::error_code linked;
+            std::filesystem::create_hard_link(std::string(VARDEK_BIN_DIR "/") + program, folder.Path(program),
+                                              linked);
+            if (linked)
+                std::filesystem::copy_file(std::string(VARDEK_BIN_DIR "/") + program, folder.Path(program));
+        }
+        std::filesystem::copy(VARDEK_BIN_DIR "/Media", folder.Path("Media"),
+                              std::filesystem::copy_options::recursive);
+    }
+
+    RUN Run(const std::string& arguments) const
+    {
+        const std::string command =
+            "cd '" + folder.Path("") + "' && ./vardek-sim " + arguments + " >out 2>err </dev/null";
+        const int status = std::system(command.c_str());
+        const std::vector<uint8_t> out = SCRATCH_FOLDER::Read(folder.Path("out"));
+        const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("err"));
+        return {
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1, {out.begin(), out.end()}, {err.begin(), err.end()}};
+    }
+};
+
+std::vector<uint8_t> Garbage(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (auto& b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+} // namespace
+
+using DAMAGE = std::optional<std::vector<uint8_t>> (*)(const std::vector<uint8_t>&);
+struct DAMAGE_CASE
+{
+    const char* name;
+    DAMAGE damage; // the file's new bytes from its old ones; none removes it
+};
+
+void PrintTo(const DAMAGE_CASE& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DamagedMedia : public testing::TestWithParam<DAMAGE_CASE>
+{
+};
+
+// Players replace the files under Media; whatever one file holds, the runner plays its match to the end
+// and says nothing on stderr. A unit, a building or an effect without its mesh, texture or shader still
+// plays its part unseen, so no single file stops a match.
+TEST_P(DamagedMedia, AnyOneFileStillPlaysTheMatch)
+{
+    INSTALL install;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install.folder.Path("Media")))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), install.folder.Path("")).string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u); // the generated Media is there
+
+    const std::regex played("\"gameSeconds\": 4[.,]");
+    for (const std::string& file : files)
+    {
+        const std::string path = install.folder.Path(file);
+        const std::vector<uint8_t> original = SCRATCH_FOLDER::Read(path);
+        if (auto bytes = GetParam().damage(original))
+            install.folder.Write(file, *bytes);
+        else
+            std::filesystem::remove(path);
+        const RUN run = install.Run("--seed 5 --seconds 4");
+        EXPECT_EQ(run.exitCode, 0) << file << ": " << run.err;
+        EXPECT_EQ(run.err, "") << file;
+        EXPECT_TRUE(std::regex_search(run.out, played)) << file << ": " << run.out;
+        install.folder.Write(file, original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, DamagedMedia,
+    testing::Values(DAMAGE_CASE{"Removed",
+                                [](const std::vector<uint8_t>&) -> std::optional<std::vector<uint8_t>>
+                                { return std::nullopt; }},
+                    DAMAGE_CASE{"Garbage",
+                                [](const std::vector<uint8_t>&) -> std::optional<std::vector<uint8_t>>
+                                { return Garbage(4096, 17); }},
+                    DAMAGE_CASE{"CutInHalf",
+                                [](const std::vector<uint8_t>& bytes) -> std::optional<std::vector<uint8_t>> {
+                                    return std::vector<uint8_t>(
+                                        bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+                                }},
+                    // The header survives, so the reader trusts it and walks into a body with one byte in 20
+                    // wrong.
+                    DAMAGE_CASE{"BodyScrambled",
+                                [](const std::vector<uint8_t>& bytes) -> std::optional<std::vector<uint8_t>>
+                                {
+                                    std::vector<uint8_t> scrambled = bytes;
+                                    const std::vector<uint8_t> noise = Garbage(bytes.size(), 29);
+                                    for (size_t i = 128; i < scrambled.size(); i += 20)
+                                        scrambled[i] = noise[i];
+                                    return scrambled;
+                                }}),
+    [](const testing::TestParamInfo<DAMAGE_CASE>& info) { return std::string(info.param.name); });
