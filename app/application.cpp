@@ -306,7 +306,11 @@ void APPLICATION::AfterPlayersCreated()
 
 void APPLICATION::HandleGroupKeys()
 {
-    if (!m_pInput || tickCount() < m_nextGroupKeyTime) return;
+    // The time left as a signed difference holds across the tick count's wrap; an ended deadline follows
+    // the count, so it never lies so far back that it reads as ahead again.
+    const uint32_t now = tickCount();
+    if (!m_pInput || int32_t(m_nextGroupKeyTime - now) > 0) return;
+    m_nextGroupKeyTime = now;
     const bool control = m_pInput->KeyDown(KEY_CONTROL);
     int32_t group = -1;
     for (int32_t key = KEY_0; key <= KEY_9; ++key)
@@ -323,7 +327,7 @@ void APPLICATION::HandleGroupKeys()
         else if (!object->selected && object->controlGroup == group)
             object->controlGroup = -1;
     }
-    m_nextGroupKeyTime = tickCount() + GROUP_KEY_DELAY;
+    m_nextGroupKeyTime = now + GROUP_KEY_DELAY;
 }
 
 void APPLICATION::Quit()

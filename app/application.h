@@ -89,19 +89,19 @@ class APPLICATION
     std::unique_ptr<TEXTURE> m_pMenuBackground;    // "Media/textures/me.jpg"
     std::unique_ptr<TEXTURE> m_pMenuItems;         // "Media/textures/me.dds", the item atlas
     float m_gameSpeed = GAME_SPEED;                // game seconds per real second, for the sides
-    uint32_t m_nextGroupKeyTime = 0;              // digit keys are ignored while the tick count is below this
-    bool m_matchLoaded = false;                   // a generated map is held
-    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
-    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
-    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
-    float m_resultTimer = 0;                      // seconds left on the result screen
-    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
-    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
-    bool m_introActive = false;                   // intro state
-    bool m_menuActive = false;                    // menu state
-    bool m_resultActive = false;                  // result state (the menu flag, tested first, overrides it)
-    bool m_quitPosted = false;                    // Quit has been called
-    RECT m_miniMapRect = MINIMAP_RECT;            // where the minimap is shown
+    uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
+    bool m_matchLoaded = false;                    // a generated map is held
+    MUSIC_TRACK m_music[2];                        // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0};               // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;                    // track to be heard: −1 none, 0 peace, 1 battle
+    float m_resultTimer = 0;                       // seconds left on the result screen
+    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;    // "Media/music/i.mp3", alive during the intro only
+    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo;  // "Media/avi/du.avi", alive during the intro only
+    bool m_introActive = false;                    // intro state
+    bool m_menuActive = false;                     // menu state
+    bool m_resultActive = false;                   // result state (the menu flag, tested first, overrides it)
+    bool m_quitPosted = false;                     // Quit has been called
+    RECT m_miniMapRect = MINIMAP_RECT;             // where the minimap is shown
 
   private:
     void UpdateIntro(float elapsed);

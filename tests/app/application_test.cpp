@@ -23,9 +23,11 @@ constexpr int32_t START_X = 400, START_Y = 300;
 class GAME
 {
   public:
-    GAME(std::vector<INPUT_EVENT> script) : device(CreateHeadlessDevice()), input(std::move(script))
+    // The tick count reads tickAtStart when the script starts.
+    GAME(std::vector<INPUT_EVENT> script, uint32_t tickAtStart = 1000)
+        : device(CreateHeadlessDevice()), input(std::move(script))
     {
-        app.tickCount = [this] { return 1000 + input.Now(); };
+        app.tickCount = [this, tickAtStart] { return tickAtStart + input.Now(); };
         app.m_mouse.tickCount = app.tickCount;
         app.m_mouse.clickDelayUntil = 0;
         app.m_nextGroupKeyTime = app.tickCount();
@@ -216,23 +218,28 @@ TEST_F(Application, TheMenuQuitItemQuits)
 
 TEST_F(Application, HeldDigitKeysActEvery300Milliseconds)
 {
-    // Digit 1 held for a second from 60100, while every frame the test takes the selection away again.
-    std::vector<INPUT_EVENT> script = StartClick();
-    script.push_back(INPUT_EVENT::Key(60100, KEY_0 + 1, true));
-    script.push_back(INPUT_EVENT::Key(61100, KEY_0 + 1, false));
-    GAME game(script);
-    game.ToMatch();
-    MAPOBJECT& farmer = *game.app.Human()->objects[0];
-    farmer.controlGroup = 1;
-    game.Frames(6, 10); // to 60080
-    int32_t actions = 0;
-    for (int32_t frame = 0; frame < 120; ++frame)
+    // Digit 1 held for a second from 60100, while every frame the test takes the selection away again;
+    // once with the tick count far from its wrap, once with it wrapping at 60500, in the middle.
+    for (uint32_t tickAtStart : {1000u, uint32_t(0x100000000ull - 60500)})
     {
-        farmer.selected = false;
-        game.Frame(10);
-        if (farmer.selected) ++actions;
+        SCOPED_TRACE(tickAtStart);
+        std::vector<INPUT_EVENT> script = StartClick();
+        script.push_back(INPUT_EVENT::Key(60100, KEY_0 + 1, true));
+        script.push_back(INPUT_EVENT::Key(61100, KEY_0 + 1, false));
+        GAME game(script, tickAtStart);
+        game.ToMatch();
+        MAPOBJECT& farmer = *game.app.Human()->objects[0];
+        farmer.controlGroup = 1;
+        game.Frames(6, 10); // to 60080
+        int32_t actions = 0;
+        for (int32_t frame = 0; frame < 120; ++frame)
+        {
+            farmer.selected = false;
+            game.Frame(10);
+            if (farmer.selected) ++actions;
+        }
+        EXPECT_EQ(actions, 4); // at 60100, 60400, 60700 and 61000
     }
-    EXPECT_EQ(actions, 4); // at 60100, 60400, 60700 and 61000
 }
 
 TEST_F(Application, DigitKeysSelectAndControlDigitAssignsTheSelection)
