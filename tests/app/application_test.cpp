@@ -203,7 +203,9 @@ TEST_F(Application, EscapeQuitsInEveryState)
         EXPECT_TRUE(game.app.m_quitPosted);
         EXPECT_EQ(posted, 0);
         if (farmer)
+        {
             EXPECT_TRUE(farmer->selected) << "the digit keys are still handled in the frame Escape quits";
+        }
     }
 }
 
