@@ -1,4 +1,5 @@
 // The game executable on a real display: its window, and its way out; and without one.
+#include "shell.h"
 #include "tests/platform/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,6 @@ extern char** environ;
 
 namespace
 {
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 256> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
-}
-
 // Waits up to the timeout for the child to end; -1 if it is still running (then it is killed).
 int WaitForExit(pid_t pid, std::chrono::seconds timeout)
 {

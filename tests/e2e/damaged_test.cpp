@@ -5,6 +5,8 @@
 // of each reader, are damaged; VARDEK_E2E_DAMAGE=all damages every group, VARDEK_E2E_DAMAGE=NAME one.
 #include "tests/platform/scratch_folder.h"
 
+#include "shell.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,18 +30,6 @@ namespace
 {
 using namespace std::chrono_literals;
 using CLOCK = std::chrono::steady_clock;
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 256> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
-}
 
 // The game started in a folder of its own, its window found, and the pixels of its window read back.
 class GAME

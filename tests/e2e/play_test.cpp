@@ -5,6 +5,8 @@
 // finishes, it trains a farmer, a right click walks the units away, the wheel zooms in, a larger window
 // shows the picture scaled, and Escape ends the game with code 0. Every screenshot is kept as PNG in the
 // build tree (e2e/), and each is checked for what must be on it.
+#include "shell.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,18 +30,6 @@ extern char** environ;
 namespace
 {
 using namespace std::chrono_literals;
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 256> buffer;
-    while (fgets(buffer.data(), int(buffer.size()), pipe))
-        out += buffer.data();
-    pclose(pipe);
-    return out;
-}
 
 struct RGB
 {
