@@ -5,7 +5,7 @@
 
 #include <string>
 
-MOUSE::MOUSE() : clickDelayUntil(tickCount())
+MOUSE::MOUSE()
 {
     markerMaterial.diffuse = {1, 1, 0, 1};
     markerMaterial.ambient = markerMaterial.specular = markerMaterial.emissive = {0, 0, 0, 1};
@@ -42,7 +42,7 @@ void MOUSE::Init(DEVICE* device_, INPUT* input_)
 
 bool MOUSE::Move()
 {
-    if (!Delayed()) clickDelayUntil = tickCount();
+    if (!Delayed()) clickDelayLength = 0;
     state = MOUSE_STATE{};
     if (!input || !input->ReadMouse(state))
     {

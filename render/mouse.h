@@ -66,7 +66,11 @@ class MOUSE final : public CAMERA_MOUSE
     {
         return LeftDown() && IsInside(left, top, right, bottom);
     }
-    void SetClickDelay(uint32_t milliseconds) { clickDelayUntil = tickCount() + milliseconds; }
+    void SetClickDelay(uint32_t milliseconds)
+    {
+        clickDelayStart = tickCount();
+        clickDelayLength = milliseconds;
+    }
 
     // World-space ray through the cursor under the device's current transforms.
     RAY ComputeRay() const;
@@ -93,14 +97,16 @@ class MOUSE final : public CAMERA_MOUSE
     MATERIAL markerMaterial;                         // yellow
     RECT screenRect;                                 // cursor bounds: the device viewport
     std::function<uint32_t()> tickCount = TickCount; // the millisecond tick the click delay runs on
-    uint32_t clickDelayUntil = 0; // buttons and wheel read idle until the tick count reaches it
+    uint32_t clickDelayStart = 0;  // tick count when the running click delay began
+    uint32_t clickDelayLength = 0; // its milliseconds; 0 when none runs, so buttons and wheel read live
 
   private:
     // Reads the device and moves the cursor; false (nothing moved) while the mouse is lost.
     bool Move();
-    // The tick count wraps every 49.7 days: the time left is a signed difference, and an ended delay's
-    // end follows the tick count in every update, so it never lies so far back that it reads as ahead.
-    bool Delayed() const { return int32_t(clickDelayUntil - tickCount()) > 0; }
+    // Elapsed ticks as an unsigned difference hold across the tick count's wrap every 49.7 days; an ended
+    // delay is cleared in every update, so an old start can never read as a delay again, and a delay
+    // measures from its own start whichever clock the tick count is read from.
+    bool Delayed() const { return tickCount() - clickDelayStart < clickDelayLength; }
 };
 
 template <class GROUND> void MOUSE::Pick(const GROUND& ground)

@@ -54,7 +54,7 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         APPLICATION app;
         app.tickCount = [&input] { return 1000 + input.Now(); };
         app.m_mouse.tickCount = app.tickCount;
-        app.m_mouse.clickDelayUntil = 0;
+        app.m_mouse.clickDelayLength = 0;
         ASSERT_EQ(app.Create(&device, &input), RESULT_OK);
         auto frame = [&](uint32_t ms)
         {

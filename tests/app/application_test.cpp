@@ -29,7 +29,7 @@ class GAME
     {
         app.tickCount = [this, tickAtStart] { return tickAtStart + input.Now(); };
         app.m_mouse.tickCount = app.tickCount;
-        app.m_mouse.clickDelayUntil = 0;
+        app.m_mouse.clickDelayLength = 0;
         app.m_nextGroupKeyTime = app.tickCount();
         EXPECT_EQ(app.Create(device.get(), &input), RESULT_OK);
     }
@@ -159,7 +159,7 @@ TEST_F(Application, TheLastSideStandingWins)
 {
     playerCountSetting = 2;
     GAME game(StartClick());
-    game.ToMatch();
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
     PLAYER& enemy = *game.app.m_match.players[1];
     for (const auto& object : enemy.objects)
         object->TakeDamage(100000, nullptr);
@@ -229,7 +229,7 @@ TEST_F(Application, HeldDigitKeysActEvery300Milliseconds)
         script.push_back(INPUT_EVENT::Key(60100, KEY_0 + 1, true));
         script.push_back(INPUT_EVENT::Key(61100, KEY_0 + 1, false));
         GAME game(script, tickAtStart);
-        game.ToMatch();
+        ASSERT_NO_FATAL_FAILURE(game.ToMatch());
         MAPOBJECT& farmer = *game.app.Human()->objects[0];
         farmer.controlGroup = 1;
         game.Frames(6, 10); // to 60080
@@ -258,7 +258,7 @@ TEST_F(Application, DigitKeysSelectAndControlDigitAssignsTheSelection)
     script.push_back(INPUT_EVENT::Key(60900, KEY_0 + 3, true));
     script.push_back(INPUT_EVENT::Key(60950, KEY_0 + 3, false));
     GAME game(script);
-    game.ToMatch();
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
     MAPOBJECT& farmer = *game.app.Human()->objects[0];
     farmer.selected = true;
     game.Frames(10, 10); // to 60120

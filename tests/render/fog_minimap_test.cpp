@@ -132,7 +132,7 @@ TEST_F(MiniMap, AClickMovesTheCameraToTheTileUnderTheCursorEveryFrameWhileHeld)
     SCRIPTED_INPUT input({INPUT_EVENT::Button(0, 0, true)});
     MOUSE mouse;
     mouse.tickCount = [&input] { return input.Now(); };
-    mouse.clickDelayUntil = 0;
+    mouse.clickDelayLength = 0;
     mouse.Init(&device, &input);
     CAMERA camera;
     camera.Init(&device);

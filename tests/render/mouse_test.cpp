@@ -18,7 +18,7 @@ struct SCRIPTED_MOUSE
     explicit SCRIPTED_MOUSE(std::vector<INPUT_EVENT> script) : input(std::move(script))
     {
         mouse.tickCount = [this] { return input.Now(); };
-        mouse.clickDelayUntil = 0;
+        mouse.clickDelayLength = 0;
         mouse.Init(device.get(), &input);
     }
     // One frame: the script runs on by milliseconds, then the mouse reads it.
