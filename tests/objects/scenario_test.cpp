@@ -2,6 +2,7 @@
 // them (effects on real time, the sides on twice that), and each scenario checks where it ends. Nothing is
 // drawn, so these also show that what the animation decides (sinking, removal) happens unseen.
 #include "flat_map.h"
+#include "object_meshes.h"
 
 #include "mesh/skinned_mesh.h"
 #include "platform/headless/headless_device.h"
@@ -23,19 +24,8 @@ class Scenario : public FLAT_MAP
   protected:
     Scenario() : FLAT_MAP(40, SharedDevice()) {}
 
-    static void SetUpTestSuite()
-    {
-        std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(VARDEK_BIN_DIR);
-        LoadUnitMeshes(SharedDevice());
-        LoadBuildingMeshes(SharedDevice());
-        std::filesystem::current_path(previous);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseBuildingMeshes();
-        ReleaseUnitMeshes();
-    }
+    static void SetUpTestSuite() { LoadObjectMeshes(SharedDevice(), VARDEK_BIN_DIR); }
+    static void TearDownTestSuite() { ReleaseObjectMeshes(); }
 
     // One frame: the effect list on real time, then each side on game time, which gives its objects
     // their decision turns; a side left out of thinking never reaches its next turn.

@@ -3,6 +3,7 @@
 // and a building chosen on the panel, placed and laid down. The mouse is a stand-in whose ray is made from
 // the device's transforms as the game's is, so the cursor is put on an object by projecting its position.
 #include "effects/effect.h"
+#include "object_meshes.h"
 #include "mesh/skinned_mesh.h"
 #include "plain.h"
 #include "platform/headless/headless_device.h"
@@ -45,19 +46,8 @@ class HumanControl : public ::testing::Test
     }
     ~HumanControl() override { ClearEffects(effectList); }
 
-    static void SetUpTestSuite()
-    {
-        std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(VARDEK_BIN_DIR);
-        LoadUnitMeshes(SharedDevice());
-        LoadBuildingMeshes(SharedDevice());
-        std::filesystem::current_path(previous);
-    }
-    static void TearDownTestSuite()
-    {
-        ReleaseBuildingMeshes();
-        ReleaseUnitMeshes();
-    }
+    static void SetUpTestSuite() { LoadObjectMeshes(SharedDevice(), VARDEK_BIN_DIR); }
+    static void TearDownTestSuite() { ReleaseObjectMeshes(); }
 
     // The cursor on the middle of an object's box.
     void PointAt(const MAPOBJECT& object)
