@@ -9,6 +9,7 @@
 #include "players/human_control.h"
 #include "stand_in_mouse.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -151,7 +152,12 @@ TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
     control.placing = true;
     control.placingType = BARRACKS;
 
-    // Mean red and green over the block around the preview's footprint centre.
+    // Mean red and green over a block around a point of the preview: the walls above the footprint's
+    // centre, and the roof in the side's red, which a tint multiplied into it would leave black.
+    struct SEEN
+    {
+        int64_t red = 0, green = 0;
+    };
     auto preview = [&](int32_t x, int32_t y, const char* shot)
     {
         ResetStates(device);
@@ -166,22 +172,30 @@ TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
             SaveToPng(device, nullptr, std::string(folder) + "/" + shot);
         PIXELS p = Read(device);
         BUILDING at(BARRACKS, 0, true, x, y, &terrain, nullptr, false, nullptr);
-        SCREEN_POINT centre = control.ProjectToScreen(at.worldPos + VECTOR3{0, 0.8f, 0});
-        int64_t red = 0, green = 0;
-        for (int32_t py = centre.y - 10; py <= centre.y + 10; ++py)
-            for (int32_t px = centre.x - 10; px <= centre.x + 10; ++px)
-            {
-                COLOR c = p.At(uint32_t(px), uint32_t(py));
-                red += (c >> 16) & 0xFF, green += (c >> 8) & 0xFF;
-            }
-        return std::pair{red, green};
+        std::array<SEEN, 2> seen;
+        const float heights[] = {0.8f, 2.3f};
+        for (size_t i = 0; i < seen.size(); ++i)
+        {
+            SCREEN_POINT centre = control.ProjectToScreen(at.worldPos + VECTOR3{0, heights[i], 0});
+            for (int32_t py = centre.y - 10; py <= centre.y + 10; ++py)
+                for (int32_t px = centre.x - 10; px <= centre.x + 10; ++px)
+                {
+                    COLOR c = p.At(uint32_t(px), uint32_t(py));
+                    seen[i].red += (c >> 16) & 0xFF, seen[i].green += (c >> 8) & 0xFF;
+                }
+        }
+        return seen;
     };
-    auto [redOnGrass, greenOnGrass] = preview(19, 21, "placement.png");
-    EXPECT_GT(greenOnGrass, 441 * 40);
-    EXPECT_EQ(redOnGrass, 0);
+    for (const SEEN& part : preview(19, 21, "placement.png"))
+    {
+        EXPECT_GT(part.green, 441 * 100);
+        EXPECT_EQ(part.red, 0);
+    }
     terrain.GetTile(20, 22)->walkable = 0; // a rock under the footprint
-    auto [redOnRock, greenOnRock] = preview(19, 21, "placement-refused.png");
-    EXPECT_GT(redOnRock, 441 * 40);
-    EXPECT_EQ(greenOnRock, 0);
+    for (const SEEN& part : preview(19, 21, "placement-refused.png"))
+    {
+        EXPECT_GT(part.red, 441 * 100);
+        EXPECT_EQ(part.green, 0);
+    }
     EXPECT_TRUE(control.placing); // nothing was clicked
 }
