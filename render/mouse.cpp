@@ -7,8 +7,10 @@
 
 MOUSE::MOUSE()
 {
-    markerMaterial.diffuse = {1, 1, 0, 1};
-    markerMaterial.ambient = markerMaterial.specular = markerMaterial.emissive = {0, 0, 0, 1};
+    // No light is ever switched on, so a lit surface shows only its emissive part: the marker glows in the
+    // yellow of its diffuse colour.
+    markerMaterial.diffuse = markerMaterial.emissive = {1, 1, 0, 1};
+    markerMaterial.ambient = markerMaterial.specular = {0, 0, 0, 1};
 }
 
 MOUSE::~MOUSE() = default;
@@ -124,7 +126,11 @@ void MOUSE::DrawCursor()
     device->SetTransform(MATRIX_SLOT::WORLD, MatrixTranslation(groundPoint.x, groundPoint.y, groundPoint.z));
     device->SetMaterial(markerMaterial);
     device->SetTexture(0, nullptr);
+    // The effects and the interface leave lighting off, which would show the sphere in plain white.
+    const uint32_t lighting = device->GetRenderState(RENDER_STATE::LIGHTING);
+    device->SetRenderState(RENDER_STATE::LIGHTING, 1);
     if (markerMesh) markerMesh->DrawSubset(0);
+    device->SetRenderState(RENDER_STATE::LIGHTING, lighting);
 
     if (!cursorTexture || !sprite) return;
     const int32_t cell = cursorImage >= 0 && cursorImage < int32_t(std::size(CURSOR_CELLS)) ? cursorImage : 0;

@@ -94,10 +94,10 @@ class MOUSE final : public CAMERA_MOUSE
     std::unique_ptr<TEXTURE> cursorTexture;          // the sheet; null when it did not load
     std::unique_ptr<TRIMESH> markerMesh;             // sphere of radius 0.2 marking groundPoint
     std::unique_ptr<SPRITE> sprite;                  // the cursor's own sprite drawer
-    MATERIAL markerMaterial;                         // yellow
+    MATERIAL markerMaterial;                         // yellow, glowing
     RECT screenRect;                                 // cursor bounds: the device viewport
     std::function<uint32_t()> tickCount = TickCount; // the millisecond tick the click delay runs on
-    uint32_t clickDelayStart = 0;  // tick count when the running click delay began
+    uint32_t clickDelayStart = 0;                    // tick count when the running click delay began
     uint32_t clickDelayLength = 0; // its milliseconds; 0 when none runs, so buttons and wheel read live
 
   private:

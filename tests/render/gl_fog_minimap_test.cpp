@@ -192,7 +192,7 @@ TEST_F(FogGl, TheVisitedTextureKeepsWhatWasSeenUntilANewMatchClearsIt)
     EXPECT_GE(Red(FogAt(visited, 30, 30)), 250); // cleared once, not every frame
 }
 
-TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndTheMarkerSitsOnThePickedTile)
+TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndAYellowMarkerSitsOnThePickedTile)
 {
     DEVICE& device = TestDevice();
     ASSERT_NE(mouse.cursorTexture, nullptr);
@@ -203,6 +203,7 @@ TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndTheMarkerSitsOnThePickedTile)
     const COLOR clear = 0xFF406080;
     device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, clear, 1.0f, 0);
     ASSERT_EQ(device.BeginScene(), RESULT_OK);
+    device.SetRenderState(RENDER_STATE::LIGHTING, 0); // as the effects and the interface leave it
     mouse.DrawCursor();
     device.EndScene();
     Keep(nullptr, "cursor.png");
@@ -213,5 +214,7 @@ TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndTheMarkerSitsOnThePickedTile)
     const VECTOR3 marker =
         Vec3Project(mouse.groundPoint, device.GetViewport(), device.GetTransform(MATRIX_SLOT::PROJECTION),
                     device.GetTransform(MATRIX_SLOT::VIEW), MatrixIdentity());
-    EXPECT_NE(frame.At(uint32_t(marker.x), uint32_t(marker.y)), clear);
+    const COLOR markerColour = frame.At(uint32_t(marker.x), uint32_t(marker.y));
+    EXPECT_EQ(markerColour & 0xFFFFFF, 0xFFFF00u) << std::hex << markerColour; // yellow, not white
+    EXPECT_EQ(device.GetRenderState(RENDER_STATE::LIGHTING), 0u);
 }
