@@ -185,20 +185,38 @@ PICTURE FlickerNoise()
     return out;
 }
 
+// The game draws each smoke particle as a square about four world units wide and very faint, a hundred
+// of them in one plume: a puff that filled its square would merge the plume into one grey cloud. So the
+// puff is a small lumpy knot of round billows in the middle of its square, dense at its core so that the
+// faint particles still stack up, lit from above and shaded underneath.
 PICTURE SmokePuff()
 {
-    constexpr int n = 64;
+    constexpr int n = 128;
+    struct BILLOW
+    {
+        float x, y, radius;
+    };
+    // centre and radius of each billow, in parts of the square's width
+    constexpr BILLOW billows[] = {{0, 0.01f, 0.16f},        {-0.12f, 0.05f, 0.11f}, {0.115f, 0.04f, 0.12f},
+                                  {-0.045f, -0.11f, 0.12f}, {0.07f, -0.09f, 0.1f},  {0.0f, 0.13f, 0.1f}};
     PICTURE out(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {
-            float dx = (x + 0.5f) / n - 0.5f, dy = (y + 0.5f) / n - 0.5f;
-            float r = std::hypot(dx, dy) * 2;
-            float billow = Fractal(x / 10.0f, y / 10.0f, 91, 4);
-            float density =
-                (1 - SmoothStep(0.3f, 1.0f, r + 0.35f * (billow - 0.5f))) * (1 - SmoothStep(0.8f, 0.98f, r));
-            float shade = 0.75f + 0.3f * billow - 0.2f * dy;
-            out.At(x, y) = {shade, shade, shade * 1.02f, Clamp01(density * 0.9f)};
+            float px = (x + 0.5f) / n - 0.5f, py = (y + 0.5f) / n - 0.5f;
+            float density = 0, shade = 0;
+            for (const BILLOW& b : billows)
+            {
+                float dx = (px - b.x) / b.radius, dy = (py - b.y) / b.radius;
+                float d = 1 - SmoothStep(0.35f, 1.0f, std::hypot(dx, dy));
+                if (d <= density) continue;
+                // each billow rounds towards the light above: bright on top, dim beneath
+                density = d;
+                shade = 0.6f + 0.4f * Clamp01(0.5f - 0.5f * dy) * (0.6f + 0.4f * d);
+            }
+            float grain = Fractal(x / 9.0f, y / 9.0f, 91, 3);
+            density *= 0.85f + 0.15f * grain;
+            out.At(x, y) = {shade, shade, shade * 1.03f, Clamp01(density)};
         }
     return out;
 }

@@ -234,6 +234,19 @@ TEST(MediaPictures, EffectQuadsFadeOutBeforeTheirEdges)
     }
 }
 
+TEST(MediaPictures, TheSmokePuffIsASmallDenseKnotInItsSquare)
+{
+    // Each particle's square spans about four world units and shows at a few hundredths of opacity: a puff
+    // that filled its square would merge a plume of a hundred into one grey cloud, and a thin one would
+    // never stack up to be seen.
+    PICTURE p("textures/sm.dds");
+    uint32_t w = p.Width(), h = p.Height();
+    EXPECT_LT(p.Share(0, 0, w, h, [](const TEXEL& t) { return t.a > 0.05f; }), 0.3f);
+    EXPECT_GT(p.At(w / 2, h / 2).a, 0.8f);
+    // lit from above: the top of the knot is brighter than its underside
+    EXPECT_GT(p.At(w / 2, h / 2 - h / 8).r, p.At(w / 2, h / 2 + h / 8).r);
+}
+
 // Alpha of a square effect picture at radius r (1: the edge's middle) and angle a from its centre.
 float AlphaAt(const PICTURE& p, float r, float a)
 {
