@@ -3,7 +3,8 @@
 // barracks, a round magician's tower under a slate cone. Each has six subsets from the foundations up, so
 // a building under construction rises stage by stage; the places where the game lights its fires are on
 // the model (the townhall's chimney, the tower's roof). Roofs and banners carry the side's colour through
-// the texture alpha (0 = the side's colour).
+// the texture alpha (0 = the side's colour). Doors and the gate stand a head taller than the units that
+// walk in and out of them (about 1.1 world units tall with the hat).
 
 #include "tools/mediagen/media_families.h"
 #include "tools/mediagen/noise.h"
@@ -181,7 +182,7 @@ MODEL_FILE Townhall()
         for (float z : {-8.9f, 8.9f})
             b.Box({x - 0.9f, 2, z - 0.9f}, {x + 0.9f, 14.5f, z + 0.9f});
     b.Box({-16.6f, 13.2f, -9.1f}, {16.6f, 14.4f, 9.1f});
-    b.Box({-3, 2, -9.2f}, {3, 9, -8.4f});
+    b.Box({-3.4f, 2, -9.2f}, {3.4f, 11.5f, -8.4f});
     for (float x : {-11.0f, -6.5f, 6.5f, 11.0f})
         b.Box({x - 1.6f, 7, -9.0f}, {x + 1.6f, 11, -8.4f});
     for (float x : {-8.0f, 0.0f, 8.0f})
@@ -209,7 +210,7 @@ MODEL_FILE Barracks()
     b.material = 1; // walls
     b.Box({-8, 1.5f, -14.5f}, {8, 10, 14.5f});
     b.material = 2; // the gate
-    b.Box({-3, 1.5f, -16.1f}, {3, 8, -15.6f});
+    b.Box({-3.2f, 1.5f, -16.1f}, {3.2f, 10, -15.6f});
     b.material = 3; // parapet with merlons, and a gatehouse
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 8; ++i)
@@ -254,8 +255,8 @@ MODEL_FILE Tower()
     b.Cylinder({0, 0, 0}, 10.8f, 10.2f, 2.2f, 8, false, true, false);
     b.material = 1; // the shaft, tapering
     b.Cylinder({0, 2.2f, 0}, 7.8f, 6.6f, 24, 16, false, false);
-    b.Box({-2, 2.2f, -8.2f}, {2, 8.5f, -7.0f}); // door
-    b.material = 2;                             // gallery and the room under the roof
+    b.Box({-2.6f, 2.2f, -8.2f}, {2.6f, 12, -7.0f}); // door
+    b.material = 2;                                 // gallery and the room under the roof
     b.Cylinder({0, 25.5f, 0}, 7.2f, 9.2f, 1.8f, 16, true, true, false);
     b.Cylinder({0, 27.3f, 0}, 6.8f, 6.8f, 6.5f, 16, false, false);
     for (int i = 0; i < 8; ++i)

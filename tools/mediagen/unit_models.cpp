@@ -110,7 +110,7 @@ class BODY
     void On(int bone, const MATRIX& transform = MatrixIdentity())
     {
         b.bone = bone;
-        b.transform = transform;
+        b.transform = MatrixMultiply(transform, Widening());
     }
 
   private:
@@ -131,7 +131,7 @@ void Legs(BODY& body, UNIT_KIND kind)
         int foot = side ? FOOT_L : FOOT_R, shin = side ? SHIN_L : SHIN_R, thigh = side ? THIGH_L : THIGH_R;
         body.On(foot);
         body.Use("leather.dds");
-        body.b.Box({x - 0.16f, 0, -0.44f}, {x + 0.16f, 0.28f, 0.16f});
+        body.b.Box({x - 0.16f, 0, -0.42f}, {x + 0.16f, 0.28f, 0.1f});
         body.On(shin);
         body.b.Cylinder({x, 0.2f, 0}, 0.17f, 0.19f, 0.6f, 8, false, false);
         body.Use(kind == UNIT_KIND::SOLDIER ? "metal.dds" : "cloth.dds");
@@ -171,9 +171,17 @@ void Torso(BODY& body, UNIT_KIND kind)
     }
 }
 
+// The head keeps its round shape in the broadened figure and grows a little, which a small figure seen
+// from above reads by; it grows from the neck.
+MATRIX HeadShape()
+{
+    constexpr float grow = 1.15f;
+    return Squash(grow / BODY_WIDTH, grow, grow / BODY_WIDTH, {0, 4.1f, 0});
+}
+
 void Head(BODY& body, UNIT_KIND kind)
 {
-    body.On(HEAD);
+    body.On(HEAD, HeadShape());
     body.Use("skin.dds");
     body.b.Cylinder({0, 4.12f, 0}, 0.16f, 0.15f, 0.32f, 8, false, false);
     body.b.Sphere({0, 4.72f, 0}, {0.36f, 0.4f, 0.37f}, 7, 10);
@@ -201,10 +209,11 @@ void Head(BODY& body, UNIT_KIND kind)
         body.b.Cylinder({0, 3.95f, -0.3f}, 0, 0.27f, 0.62f, 8, false, false); // beard
         body.Use("tunic.dds");
         body.b.Cylinder({0, 4.98f, 0}, 0.66f, 0.62f, 0.05f, 14, true, true);
-        body.On(HEAD,
-                MatrixMultiply(MatrixTranslation(0, -5.0f, 0),
-                               MatrixMultiply(MatrixRotationX(0.2f), MatrixTranslation(0, 5.0f, 0.05f))));
-        body.b.Cylinder({0, 5.0f, 0}, 0.4f, 0, 1.15f, 12, false, false);
+        body.On(HEAD, MatrixMultiply(MatrixMultiply(MatrixTranslation(0, -5.0f, 0),
+                                                    MatrixMultiply(MatrixRotationX(0.2f),
+                                                                   MatrixTranslation(0, 5.0f, 0.05f))),
+                                     HeadShape()));
+        body.b.Cylinder({0, 5.0f, 0}, 0.4f, 0, 0.9f, 12, false, false);
         break;
     }
 }
@@ -300,7 +309,7 @@ MODEL_FILE Unit(UNIT_KIND kind)
     MODEL_MESH mesh{name + "Mesh", body.b.Data(), body.materials, {}, {}};
     for (int bone = 0; bone < BONE_COUNT; ++bone)
     {
-        VECTOR3 joint = JointPosition(bone);
+        VECTOR3 joint = Widened(JointPosition(bone));
         mesh.boneFrames.push_back(Bone(bone).name);
         mesh.boneOffsets.push_back(MatrixTranslation(-joint.x, -joint.y, -joint.z));
     }

@@ -176,6 +176,7 @@ MATRIX LocalMatrix(int bone, const POSE& pose)
     const VECTOR3& r = pose.rotation[bone];
     VECTOR3 offset = bones[bone].offset;
     if (bone == HIPS) offset += pose.hipsShift;
+    offset = Widened(offset);
     return MatrixMultiply(MatrixRotationYawPitchRoll(r.y, r.x, r.z),
                           MatrixTranslation(offset.x, offset.y, offset.z));
 }
@@ -213,6 +214,16 @@ VECTOR3 JointPosition(int bone)
     return p;
 }
 
+VECTOR3 Widened(VECTOR3 p)
+{
+    return {p.x * BODY_WIDTH, p.y, p.z * BODY_WIDTH};
+}
+
+MATRIX Widening()
+{
+    return MatrixScaling(BODY_WIDTH, 1, BODY_WIDTH);
+}
+
 MODEL_FRAME SkeletonFrames(const std::string& rootName, int meshIndex,
                            const std::vector<std::pair<std::string, std::pair<int, VECTOR3>>>& extras)
 {
@@ -220,14 +231,15 @@ MODEL_FRAME SkeletonFrames(const std::string& rootName, int meshIndex,
     for (int b = 0; b < BONE_COUNT; ++b)
     {
         frames[size_t(b)].name = bones[b].name;
-        frames[size_t(b)].transform =
-            MatrixTranslation(bones[b].offset.x, bones[b].offset.y, bones[b].offset.z);
+        const VECTOR3 offset = Widened(bones[b].offset);
+        frames[size_t(b)].transform = MatrixTranslation(offset.x, offset.y, offset.z);
     }
     for (const auto& [name, where] : extras)
     {
         MODEL_FRAME extra;
         extra.name = name;
-        extra.transform = MatrixTranslation(where.second.x, where.second.y, where.second.z);
+        const VECTOR3 offset = Widened(where.second);
+        extra.transform = MatrixTranslation(offset.x, offset.y, offset.z);
         frames[size_t(where.first)].children.push_back(extra);
     }
     // children before parents, so each bone is complete when it is attached

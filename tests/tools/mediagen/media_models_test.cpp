@@ -196,12 +196,44 @@ TEST_F(MEDIA_UNITS_TEST, UnitsStandFiveUnitsTallFacingMinusZAndDieLyingDown)
         // at the ground the toes point forward, toward −Z
         BOX feet = SkinnedBox(mesh, -1, 0.25f);
         EXPECT_LT(feet.boxMin.z, -0.35f) << name;
-        EXPECT_LT(feet.boxMax.z, 0.25f) << name;
+        EXPECT_GT(-feet.boxMin.z, 2 * feet.boxMax.z) << name;
 
         Select(*controller, 0); // "Die", held where the game freezes it
         mesh.Animate(MatrixIdentity(), controller.get(), mesh.AnimationPeriod(0) - 0.05f);
         mesh.Draw();
         EXPECT_LT(SkinnedBox(mesh).boxMax.y, 2.0f) << name << " lies on the ground";
+    }
+}
+
+TEST_F(MEDIA_UNITS_TEST, StandingUnitsFillTheirPickingBoxes)
+{
+    // The game draws a unit at about a fifth of its model size and picks it by a box of half width c and
+    // height h: a figure much slimmer than its box reads as a doll beside a house, one much taller is
+    // missed by a click on its head.
+    struct CASE
+    {
+        const char* name;
+        float c, h;
+    };
+    const CASE cases[] = {{"1.x", 0.3f, 1.0f}, {"2.x", 0.35f, 1.2f}, {"3.x", 0.3f, 1.1f}};
+    constexpr float scale = 0.2f;
+    for (const CASE& u : cases)
+    {
+        SKINNED_MESH mesh;
+        mesh.Load(std::string("Media/units/") + u.name, device.get());
+        ASSERT_NE(mesh.rootFrame, nullptr) << u.name;
+        std::unique_ptr<ANIMATION_CONTROLLER> controller = mesh.CloneController();
+        ASSERT_NE(controller, nullptr);
+        Select(*controller, 4); // "Still"
+        mesh.Animate(MatrixIdentity(), controller.get(), 0);
+        mesh.Draw();
+        const BOX body = SkinnedBox(mesh);
+        const BOX shoulders = SkinnedBox(mesh, 3.0f, 4.2f);
+        const float width = (shoulders.boxMax.x - shoulders.boxMin.x) * scale;
+        EXPECT_GT(width, 1.2f * u.c) << u.name;
+        EXPECT_LT(width, 2.2f * u.c) << u.name;
+        EXPECT_GT(body.boxMax.y * scale, 0.85f * u.h) << u.name;
+        EXPECT_LT(body.boxMax.y * scale, 1.15f * u.h) << u.name;
     }
 }
 
