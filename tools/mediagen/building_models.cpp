@@ -176,21 +176,21 @@ MODEL_FILE Townhall()
     b.Box({-4, 0, -11.4f}, {4, 1, -10.5f});
     b.Box({-3, 1, -11}, {3, 2, -10.5f});
     b.material = 1; // walls
-    b.Box({-16, 2, -8.5f}, {16, 14, 8.5f});
+    b.Box({-16, 2, -8.5f}, {16, 12.5f, 8.5f});
     b.material = 2; // timber: corner posts, sill beam, door, shutters
     for (float x : {-16.4f, 16.4f})
         for (float z : {-8.9f, 8.9f})
-            b.Box({x - 0.9f, 2, z - 0.9f}, {x + 0.9f, 14.5f, z + 0.9f});
-    b.Box({-16.6f, 13.2f, -9.1f}, {16.6f, 14.4f, 9.1f});
-    b.Box({-3.4f, 2, -9.2f}, {3.4f, 11.5f, -8.4f});
+            b.Box({x - 0.9f, 2, z - 0.9f}, {x + 0.9f, 13, z + 0.9f});
+    b.Box({-16.6f, 11.7f, -9.1f}, {16.6f, 12.9f, 9.1f});
+    b.Box({-3.4f, 2, -9.2f}, {3.4f, 11, -8.4f});
     for (float x : {-11.0f, -6.5f, 6.5f, 11.0f})
-        b.Box({x - 1.6f, 7, -9.0f}, {x + 1.6f, 11, -8.4f});
+        b.Box({x - 1.6f, 6.5f, -9.0f}, {x + 1.6f, 10, -8.4f});
     for (float x : {-8.0f, 0.0f, 8.0f})
-        b.Box({x - 1.6f, 7, 8.4f}, {x + 1.6f, 11, 9.0f});
+        b.Box({x - 1.6f, 6.5f, 8.4f}, {x + 1.6f, 10, 9.0f});
     b.material = 3; // roof, in the side's colour
-    b.GableRoof({-16, 14, -8.5f}, {16, 14, 8.5f}, 10, 2.2f);
+    b.GableRoof({-16, 12.5f, -8.5f}, {16, 12.5f, 8.5f}, 10, 2.2f);
     b.material = 4; // chimney stack
-    b.Box({-1.8f, 14, 5.9f}, {1.8f, 23, 9.5f});
+    b.Box({-1.8f, 12.5f, 5.9f}, {1.8f, 23, 9.5f});
     b.Box({-2.2f, 23, 5.5f}, {2.2f, 24, 9.9f});
     b.material = 5; // banners
     Banner(b, -9.5f, -11, 16, 0);
