@@ -2,9 +2,9 @@
 // (its right side toward −X), about 5 units tall with the hips at 2.45. The figures are built on the bone
 // table's proportions and then drawn BODY_WIDTH times as broad and deep, rig and all: the game shows a unit
 // at a fifth of its size, and a slender figure of human build would fill little of its picking box and
-// read as a doll beside a house. The animation sets come in the
-// order the game addresses them: 0 "Die", 1 "Attack", 2 "Run", 3 "Walk", 4 "Still"; each animates every
-// bone, so a set never inherits a pose from the one played before it. Looping sets end on their first key.
+// read as a doll beside a house. The animation sets come in the order the game addresses them: 0 "Die",
+// 1 "Attack", 2 "Run", 3 "Walk", 4 "Still"; each animates every bone, so a set never inherits a pose from
+// the one played before it. Looping sets end on their first key.
 #pragma once
 
 #include "platform/math.h"
