@@ -23,6 +23,7 @@ GL_DEVICE::~GL_DEVICE()
     link->device = nullptr; // resources that outlive the device make no GL calls
     if (!open) return;
     fixedPrograms.reset();
+    skinner.reset();
     for (auto& [fvf, array] : vertexArrays)
         glDeleteVertexArrays(1, &array.vao);
     for (auto& [key, sampler] : samplers)
@@ -138,6 +139,22 @@ std::unique_ptr<SHADER_OBJECT> GL_DEVICE::CreateShader(const std::string& source
     failure = SHADER_FAILURE::NONE;
     return std::make_unique<GPU_SHADER>(link, program, isVertexShader, std::move(code.constants),
                                         code.registerCount, code.varyings, code.writesPointSize);
+}
+
+std::unique_ptr<SKIN_OBJECT> GL_DEVICE::CreateSkin(const SKIN_DESCRIPTION& skin)
+{
+    if (!open || skinnerFailed || !DescribesSkin(skin)) return nullptr;
+    if (!skinner)
+    {
+        skinner = std::make_unique<GL_SKINNER>();
+        if (!skinner->Open())
+        {
+            skinner.reset();
+            skinnerFailed = true;
+            return nullptr;
+        }
+    }
+    return std::make_unique<GPU_SKIN>(link, skin);
 }
 
 RESULT GL_DEVICE::Clear(uint32_t rectCount, const RECT* rects, uint32_t flags, COLOR color, float z,

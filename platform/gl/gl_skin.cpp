@@ -1,0 +1,236 @@
+#include "platform/gl/gl_skin.h"
+
+#include "platform/gl/gl_device_internal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// One invocation per mesh vertex. Words, not floats, are copied, so a colour whose bits read as a NaN
+// passes unchanged. The game's matrices are row-major for row vectors; read as GLSL's column-major mat4
+// they are their own transpose, so M × v here is v × M there.
+constexpr const char* SKIN_PROGRAM = R"(#version 450
+layout(local_size_x = 64) in;
+layout(std430, binding = 0) readonly buffer BindPose { uint bindPose[]; };
+layout(std430, binding = 1) readonly buffer SourceOf { uint sourceOf[]; };
+layout(std430, binding = 2) readonly buffer FirstInfluence { uint firstInfluence[]; };
+layout(std430, binding = 3) readonly buffer Influences { uvec2 influences[]; };
+layout(std430, binding = 4) readonly buffer Palette { mat4 bones[]; };
+layout(std430, binding = 5) writeonly buffer Skinned { uint skinned[]; };
+uniform uvec4 shape; // vertices, words per vertex, position word, normal word + 1 (0: no normal)
+
+vec3 Field(uint word)
+{
+    return uintBitsToFloat(uvec3(bindPose[word], bindPose[word + 1u], bindPose[word + 2u]));
+}
+
+void Store(uint word, vec3 value)
+{
+    uvec3 bits = floatBitsToUint(value);
+    skinned[word] = bits.x;
+    skinned[word + 1u] = bits.y;
+    skinned[word + 2u] = bits.z;
+}
+
+void main()
+{
+    uint v = gl_GlobalInvocationID.x;
+    if (v >= shape.x) return;
+    uint base = v * shape.y;
+    for (uint i = 0u; i < shape.y; ++i)
+        skinned[base + i] = bindPose[base + i];
+    uint w = sourceOf[v];
+    uint first = firstInfluence[w], last = firstInfluence[w + 1u];
+    if (first == last) return;
+    mat4 blend = mat4(0.0);
+    for (uint i = first; i < last; ++i)
+        blend += uintBitsToFloat(influences[i].y) * bones[influences[i].x];
+    Store(base + shape.z, (blend * vec4(Field(base + shape.z), 1.0)).xyz);
+    if (shape.w != 0u) Store(base + shape.w - 1u, (blend * vec4(Field(base + shape.w - 1u), 0.0)).xyz);
+}
+)";
+
+constexpr GLsizeiptr PALETTE_RING_BYTES = 1 << 20; // 16,384 bone matrices
+constexpr GLsizeiptr RESULT_RING_BYTES = 16 << 20; // some 400 units' vertices
+constexpr GLuint WORKGROUP = 64;
+
+GLintptr AlignUp(GLintptr value, GLintptr align)
+{
+    return (value + align - 1) / align * align;
+}
+} // namespace
+
+bool DescribesSkin(const SKIN_DESCRIPTION& d)
+{
+    if (!d.vertices || d.vertexCount == 0 || d.stride == 0 || d.stride % 4 || d.position % 4) return false;
+    if (uint64_t(d.position) + 12 > d.stride) return false;
+    if (d.normal >= 0 && (d.normal % 4 || uint64_t(d.normal) + 12 > d.stride)) return false;
+    if (!d.sourceOf || !d.firstInfluence || d.weightedCount == 0) return false;
+    for (uint32_t v = 0; v < d.vertexCount; ++v)
+        if (d.sourceOf[v] >= d.weightedCount) return false;
+    if (d.firstInfluence[0] != 0) return false;
+    for (uint32_t w = 0; w < d.weightedCount; ++w)
+        if (d.firstInfluence[w + 1] < d.firstInfluence[w]) return false;
+    const uint32_t influences = d.firstInfluence[d.weightedCount];
+    if (influences && !d.influences) return false;
+    for (uint32_t i = 0; i < influences; ++i)
+        if (d.influences[i].bone >= d.boneCount) return false;
+    return true;
+}
+
+GL_SKINNER::~GL_SKINNER()
+{
+    glDeleteProgram(program);
+    GLuint rings[] = {palettes, results};
+    glDeleteBuffers(2, rings);
+}
+
+bool GL_SKINNER::Open()
+{
+    std::string error;
+    program = LinkStage(GL_COMPUTE_SHADER, SKIN_PROGRAM, error);
+    if (!program)
+    {
+        std::fprintf(stderr, "GL: the skinning program did not link: %s\n", error.c_str());
+        return false;
+    }
+    shapeLocation = glGetUniformLocation(program, "shape");
+    GLint alignment = 0;
+    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    align = std::max<GLintptr>(alignment, 16);
+    paletteSize = PALETTE_RING_BYTES, resultSize = RESULT_RING_BYTES;
+    glCreateBuffers(1, &palettes);
+    glNamedBufferData(palettes, paletteSize, nullptr, GL_STREAM_DRAW);
+    glCreateBuffers(1, &results);
+    glNamedBufferData(results, resultSize, nullptr, GL_STREAM_COPY);
+    return true;
+}
+
+GLintptr GL_SKINNER::Take(GLuint ring, GLsizeiptr& size, GLintptr& cursor, GLsizeiptr bytes, GLintptr align,
+                          bool& restarted)
+{
+    restarted = false;
+    if (cursor + bytes <= size)
+    {
+        const GLintptr at = cursor;
+        cursor = AlignUp(cursor + bytes, align);
+        return at;
+    }
+    restarted = true;
+    if (bytes > size)
+    {
+        size = AlignUp(std::max(bytes, size * 2), align);
+        glNamedBufferData(ring, size, nullptr, GL_STREAM_DRAW);
+    }
+    else
+        glInvalidateBufferData(ring);
+    cursor = AlignUp(bytes, align);
+    return 0;
+}
+
+SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
+{
+    bool restarted = false;
+    const GLsizeiptr paletteBytes = GLsizeiptr(std::max(data.boneCount, 1u)) * 64;
+    const GLintptr palette = Take(palettes, paletteSize, paletteCursor, paletteBytes, align, restarted);
+    if (data.boneCount) glNamedBufferSubData(palettes, palette, GLsizeiptr(data.boneCount) * 64, bones);
+    const GLsizeiptr resultBytes = GLsizeiptr(data.vertexCount) * data.stride;
+    SKIN_RESULT result;
+    result.offset = Take(results, resultSize, resultCursor, resultBytes, align, restarted);
+    if (restarted) ++generation;
+    result.generation = generation;
+
+    glUseProgram(program);
+    if (lastData != data.buffer)
+    {
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 0, data.buffer, data.bindPose, data.bindPoseBytes);
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 1, data.buffer, data.sourceOf, data.sourceOfBytes);
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 2, data.buffer, data.firstInfluence,
+                          data.firstInfluenceBytes);
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 3, data.buffer, data.influences, data.influenceBytes);
+        glProgramUniform4ui(program, shapeLocation, data.vertexCount, data.stride / 4, data.position / 4,
+                            data.normal >= 0 ? uint32_t(data.normal) / 4 + 1 : 0);
+        lastData = data.buffer;
+    }
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 4, palettes, palette, paletteBytes);
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 5, results, result.offset, resultBytes);
+    glDispatchCompute((data.vertexCount + WORKGROUP - 1) / WORKGROUP, 1, 1);
+    // Draws bind no program of their own, only the pipeline, which a current program would override.
+    glUseProgram(0);
+    glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
+    return result;
+}
+
+GPU_SKIN::GPU_SKIN(DEVICE_LINK_PTR link_, const SKIN_DESCRIPTION& d) : link(std::move(link_))
+{
+    CountResource(link);
+    GLint alignment = 0;
+    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    const GLintptr align = std::max<GLintptr>(alignment, 16);
+    // A stretch never binds empty, so each takes at least one word.
+    auto bytes = [](uint64_t n) { return GLsizeiptr(std::max<uint64_t>(n, 4)); };
+    data.vertexCount = d.vertexCount, data.stride = d.stride, data.position = d.position;
+    data.normal = d.normal, data.boneCount = d.boneCount;
+    data.bindPoseBytes = bytes(uint64_t(d.vertexCount) * d.stride);
+    data.sourceOfBytes = bytes(uint64_t(d.vertexCount) * 4);
+    data.firstInfluenceBytes = bytes((uint64_t(d.weightedCount) + 1) * 4);
+    const uint32_t influences = d.firstInfluence[d.weightedCount];
+    data.influenceBytes = bytes(uint64_t(influences) * sizeof(SKIN_INFLUENCE));
+    data.sourceOf = AlignUp(data.bindPoseBytes, align);
+    data.firstInfluence = AlignUp(data.sourceOf + data.sourceOfBytes, align);
+    data.influences = AlignUp(data.firstInfluence + data.firstInfluenceBytes, align);
+    std::vector<uint8_t> bytesOf(size_t(data.influences + data.influenceBytes), 0);
+    std::memcpy(bytesOf.data(), d.vertices, size_t(d.vertexCount) * d.stride);
+    std::memcpy(bytesOf.data() + data.sourceOf, d.sourceOf, size_t(d.vertexCount) * 4);
+    std::memcpy(bytesOf.data() + data.firstInfluence, d.firstInfluence, (size_t(d.weightedCount) + 1) * 4);
+    if (influences)
+        std::memcpy(bytesOf.data() + data.influences, d.influences,
+                    size_t(influences) * sizeof(SKIN_INFLUENCE));
+    glCreateBuffers(1, &data.buffer);
+    glNamedBufferStorage(data.buffer, GLsizeiptr(bytesOf.size()), bytesOf.data(), 0);
+}
+
+GPU_SKIN::~GPU_SKIN()
+{
+    if (GL_SKINNER* skinner = Skinner())
+    {
+        // GL may give the name to the next buffer made.
+        skinner->Forget(data.buffer);
+        glDeleteBuffers(1, &data.buffer);
+    }
+    ForgetResource(link, this);
+}
+
+GL_SKINNER* GPU_SKIN::Skinner() const
+{
+    return link->device ? static_cast<GL_DEVICE*>(link->device)->Skinner() : nullptr;
+}
+
+RESULT GPU_SKIN::Update(const MATRIX* bones)
+{
+    GL_SKINNER* skinner = Skinner();
+    if (!skinner || (!bones && data.boneCount)) return RESULT_FAIL;
+    last = skinner->Run(data, bones);
+    return RESULT_OK;
+}
+
+bool GPU_SKIN::Source(GLuint& buffer, GLintptr& offset) const
+{
+    GL_SKINNER* skinner = Skinner();
+    if (!skinner || !skinner->Holds(last)) return false;
+    buffer = skinner->Results();
+    offset = last.offset;
+    return true;
+}
+
+bool GPU_SKIN::ReadVertices(std::vector<uint8_t>& vertices)
+{
+    GLuint buffer = 0;
+    GLintptr offset = 0;
+    if (!Source(buffer, offset)) return false;
+    vertices.resize(size_t(Bytes()));
+    glGetNamedBufferSubData(buffer, offset, GLsizeiptr(vertices.size()), vertices.data());
+    return true;
+}

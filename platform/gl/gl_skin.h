@@ -1,0 +1,97 @@
+// Skinning on the graphics card. A GPU_SKIN keeps a skin's bind-pose vertices, its copy map and its bone
+// weights in one GL buffer for its life; an update sends only the bone matrices and runs a compute pass
+// that writes the skinned vertices into the device's result ring, where the draws read them. The ring is
+// shared by every skin, so a unit's vertices cost no buffer of their own: each update takes the next free
+// stretch, and when the ring is full it starts over, which leaves older results behind.
+#pragma once
+
+#include "platform/cpu_device/cpu_resources.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+// Where one update's vertices lie in the result ring.
+struct SKIN_RESULT
+{
+    GLintptr offset = 0;     // bytes into the ring
+    uint64_t generation = 0; // the ring's generation when written; 0: nothing written
+};
+
+// A skin's data on the graphics card: four stretches of one buffer.
+struct SKIN_DATA
+{
+    GLuint buffer = 0;                   // bind pose, copy map, first influences, influences
+    GLintptr bindPose = 0, sourceOf = 0; // byte offsets of the stretches
+    GLintptr firstInfluence = 0, influences = 0;
+    GLsizeiptr bindPoseBytes = 0, sourceOfBytes = 0, firstInfluenceBytes = 0, influenceBytes = 0;
+    uint32_t vertexCount = 0, stride = 0, position = 0;
+    int32_t normal = -1;    // byte offset, -1 for none
+    uint32_t boneCount = 0; // matrices an update takes
+};
+
+// The device's half: the compute program and the two rings, one for the bone matrices of each update and
+// one for the results. Made and destroyed while the device's context is current.
+class GL_SKINNER
+{
+  public:
+    GL_SKINNER() = default;
+    ~GL_SKINNER();
+    GL_SKINNER(const GL_SKINNER&) = delete;
+    GL_SKINNER& operator=(const GL_SKINNER&) = delete;
+
+    // Links the program and makes the rings; false (the reason on standard error) when the driver cannot.
+    bool Open();
+    // Skins data through bones into the next stretch of the result ring.
+    SKIN_RESULT Run(const SKIN_DATA& data, const MATRIX* bones);
+    // True while the stretch of result still holds what was written there.
+    bool Holds(const SKIN_RESULT& result) const { return result.generation == generation; }
+    GLuint Results() const { return results; }
+    // A skin's buffer is being deleted: its stretches are no longer what is bound.
+    void Forget(GLuint data)
+    {
+        if (lastData == data) lastData = 0;
+    }
+
+  private:
+    // The next stretch of bytes in a ring, starting the ring over (and invalidating it) when it is full.
+    static GLintptr Take(GLuint ring, GLsizeiptr& size, GLintptr& cursor, GLsizeiptr bytes, GLintptr align,
+                         bool& restarted);
+
+    GLuint program = 0;
+    GLint shapeLocation = -1;                     // the program's uvec4 shape
+    GLuint palettes = 0, results = 0;             // the two rings
+    GLsizeiptr paletteSize = 0, resultSize = 0;   // their bytes
+    GLintptr paletteCursor = 0, resultCursor = 0; // where the next stretch starts
+    GLintptr align = 256;                         // storage buffer offset alignment
+    uint64_t generation = 1;                      // raised each time the result ring starts over
+    GLuint lastData = 0;                          // buffer whose stretches are bound now
+};
+
+class GPU_SKIN final : public SKIN_OBJECT
+{
+  public:
+    // The description already checked by DescribesSkin.
+    GPU_SKIN(DEVICE_LINK_PTR link, const SKIN_DESCRIPTION& description);
+    ~GPU_SKIN() override;
+
+    RESULT Update(const MATRIX* bones) override;
+    bool ReadVertices(std::vector<uint8_t>& vertices) override;
+
+    // Bytes of the skinned vertices.
+    uint64_t Bytes() const { return uint64_t(data.vertexCount) * data.stride; }
+    // The ring and offset of the last update's vertices; false when there is none still held.
+    bool Source(GLuint& buffer, GLintptr& offset) const;
+
+  private:
+    GL_SKINNER* Skinner() const;
+
+    DEVICE_LINK_PTR link;
+    SKIN_DATA data;
+    SKIN_RESULT last; // the last update's vertices
+};
+
+// True when a description can make a skin: fields inside the stride, four-byte aligned, every copy and
+// influence inside its table.
+bool DescribesSkin(const SKIN_DESCRIPTION& d);
