@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -54,6 +55,9 @@ bool GL_DEVICE::Open(uint32_t width, uint32_t height, const std::string& title)
     if (!window.Open(width, height, title)) return false;
     open = true;
     fixedPrograms = std::make_unique<FIXED_PROGRAMS>();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    softwareRenderer = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                    std::strstr(renderer, "Software Rasterizer"));
     if (std::getenv("VARDEK_GL_DEBUG"))
     {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -143,17 +147,17 @@ std::unique_ptr<SHADER_OBJECT> GL_DEVICE::CreateShader(const std::string& source
 
 std::unique_ptr<SKIN_OBJECT> GL_DEVICE::CreateSkin(const SKIN_DESCRIPTION& skin)
 {
-    if (!open || skinnerFailed || !DescribesSkin(skin)) return nullptr;
+    // A software rasteriser runs the compute pass on the processor, far slower than the processor's own
+    // skinning loop (some 250 ns a vertex against 2), so there the game skins as without the feature.
+    const char* choice = std::getenv("VARDEK_GPU_SKINNING");
+    const bool onCard = choice ? std::strcmp(choice, "0") != 0 : !softwareRenderer;
+    if (!open || !onCard || !DescribesSkin(skin)) return nullptr;
     if (!skinner)
     {
         skinner = std::make_unique<GL_SKINNER>();
-        if (!skinner->Open())
-        {
-            skinner.reset();
-            skinnerFailed = true;
-            return nullptr;
-        }
+        skinner->Open();
     }
+    if (!skinner->Program(skin.stride, skin.position, skin.normal)) return nullptr;
     return std::make_unique<GPU_SKIN>(link, skin);
 }
 

@@ -74,7 +74,7 @@ class GL_DEVICE final : public STATE_DEVICE
     bool ReadPixels(TEXTURE* target, std::vector<COLOR>& pixels, uint32_t& width, uint32_t& height) override;
     bool IsHeadless() const override { return false; }
     std::unique_ptr<SKIN_OBJECT> CreateSkin(const SKIN_DESCRIPTION& skin) override;
-    // The skinning pass, made at the first skin; null when the driver cannot run it.
+    // The skinning pass, made at the first skin.
     GL_SKINNER* Skinner() const { return skinner.get(); }
     void Forget(const void* resource) override;
 
@@ -112,5 +112,5 @@ class GL_DEVICE final : public STATE_DEVICE
     bool scenePending = false;                          // something was drawn since the last Present
     APPLIED applied;                                    // what GL holds now
     std::unique_ptr<GL_SKINNER> skinner;                // the skinning pass; null until the first skin
-    bool skinnerFailed = false;                         // it could not be made: skins stay on the processor
+    bool softwareRenderer = false;                      // the driver rasterises on the processor
 };

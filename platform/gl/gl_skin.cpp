@@ -8,10 +8,12 @@
 
 namespace
 {
-// One invocation per mesh vertex. Words, not floats, are copied, so a colour whose bits read as a NaN
-// passes unchanged. The game's matrices are row-major for row vectors; read as GLSL's column-major mat4
-// they are their own transpose, so M × v here is v × M there.
-constexpr const char* SKIN_PROGRAM = R"(#version 450
+// One invocation per mesh vertex, made for one vertex format: WORDS words a vertex, the position at word
+// POSITION, the normal at NORMAL − 1 (NORMAL 0: none), so that the copy and the field offsets unroll.
+// Words, not floats, are copied, so a colour whose bits read as a NaN passes unchanged. The game's
+// matrices are row-major for row vectors; read as GLSL's column-major mat4 they are their own transpose,
+// so M × v here is v × M there.
+constexpr const char* SKIN_PROGRAM = R"(
 layout(local_size_x = 64) in;
 layout(std430, binding = 0) readonly buffer BindPose { uint bindPose[]; };
 layout(std430, binding = 1) readonly buffer SourceOf { uint sourceOf[]; };
@@ -19,7 +21,7 @@ layout(std430, binding = 2) readonly buffer FirstInfluence { uint firstInfluence
 layout(std430, binding = 3) readonly buffer Influences { uvec2 influences[]; };
 layout(std430, binding = 4) readonly buffer Palette { mat4 bones[]; };
 layout(std430, binding = 5) writeonly buffer Skinned { uint skinned[]; };
-uniform uvec4 shape; // vertices, words per vertex, position word, normal word + 1 (0: no normal)
+uniform uint vertexCount;
 
 vec3 Field(uint word)
 {
@@ -37,18 +39,19 @@ void Store(uint word, vec3 value)
 void main()
 {
     uint v = gl_GlobalInvocationID.x;
-    if (v >= shape.x) return;
-    uint base = v * shape.y;
-    for (uint i = 0u; i < shape.y; ++i)
-        skinned[base + i] = bindPose[base + i];
+    if (v >= vertexCount) return;
+    uint base = v * WORDS;
     uint w = sourceOf[v];
     uint first = firstInfluence[w], last = firstInfluence[w + 1u];
+    for (uint i = 0u; i < WORDS; ++i)
+        if (first == last || (i - POSITION >= 3u && (NORMAL == 0u || i - (NORMAL - 1u) >= 3u)))
+            skinned[base + i] = bindPose[base + i];
     if (first == last) return;
     mat4 blend = mat4(0.0);
     for (uint i = first; i < last; ++i)
         blend += uintBitsToFloat(influences[i].y) * bones[influences[i].x];
-    Store(base + shape.z, (blend * vec4(Field(base + shape.z), 1.0)).xyz);
-    if (shape.w != 0u) Store(base + shape.w - 1u, (blend * vec4(Field(base + shape.w - 1u), 0.0)).xyz);
+    Store(base + POSITION, (blend * vec4(Field(base + POSITION), 1.0)).xyz);
+    if (NORMAL != 0u) Store(base + NORMAL - 1u, (blend * vec4(Field(base + NORMAL - 1u), 0.0)).xyz);
 }
 )";
 
@@ -82,21 +85,14 @@ bool DescribesSkin(const SKIN_DESCRIPTION& d)
 
 GL_SKINNER::~GL_SKINNER()
 {
-    glDeleteProgram(program);
+    for (auto& [format, variant] : programs)
+        glDeleteProgram(variant.program);
     GLuint rings[] = {palettes, results};
     glDeleteBuffers(2, rings);
 }
 
-bool GL_SKINNER::Open()
+void GL_SKINNER::Open()
 {
-    std::string error;
-    program = LinkStage(GL_COMPUTE_SHADER, SKIN_PROGRAM, error);
-    if (!program)
-    {
-        std::fprintf(stderr, "GL: the skinning program did not link: %s\n", error.c_str());
-        return false;
-    }
-    shapeLocation = glGetUniformLocation(program, "shape");
     GLint alignment = 0;
     glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
     align = std::max<GLintptr>(alignment, 16);
@@ -105,7 +101,28 @@ bool GL_SKINNER::Open()
     glNamedBufferData(palettes, paletteSize, nullptr, GL_STREAM_DRAW);
     glCreateBuffers(1, &results);
     glNamedBufferData(results, resultSize, nullptr, GL_STREAM_COPY);
-    return true;
+}
+
+const GL_SKINNER::PROGRAM* GL_SKINNER::Program(uint32_t stride, uint32_t position, int32_t normal)
+{
+    const FORMAT format{stride / 4, position / 4, normal >= 0 ? uint32_t(normal) / 4 + 1 : 0};
+    auto found = programs.find(format);
+    if (found != programs.end()) return found->second.program ? &found->second : nullptr;
+    char constants[160];
+    std::snprintf(constants, sizeof constants,
+                  "#version 450\nconst uint WORDS = %uu, POSITION = %uu, NORMAL = %uu;\n", format[0],
+                  format[1], format[2]);
+    std::string error;
+    PROGRAM& variant = programs[format];
+    variant.program = LinkStage(GL_COMPUTE_SHADER, constants + std::string(SKIN_PROGRAM), error);
+    if (!variant.program)
+    {
+        // Asked again for every skin of the format, so said once.
+        std::fprintf(stderr, "GL: the skinning program did not link: %s\n", error.c_str());
+        return nullptr;
+    }
+    variant.vertexCount = glGetUniformLocation(variant.program, "vertexCount");
+    return &variant;
 }
 
 GLintptr GL_SKINNER::Take(GLuint ring, GLsizeiptr& size, GLintptr& cursor, GLsizeiptr bytes, GLintptr align,
@@ -142,7 +159,8 @@ SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
     if (restarted) ++generation;
     result.generation = generation;
 
-    glUseProgram(program);
+    const PROGRAM* variant = Program(data.stride, data.position, data.normal);
+    glUseProgram(variant->program);
     if (lastData != data.buffer)
     {
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 0, data.buffer, data.bindPose, data.bindPoseBytes);
@@ -150,8 +168,7 @@ SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 2, data.buffer, data.firstInfluence,
                           data.firstInfluenceBytes);
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 3, data.buffer, data.influences, data.influenceBytes);
-        glProgramUniform4ui(program, shapeLocation, data.vertexCount, data.stride / 4, data.position / 4,
-                            data.normal >= 0 ? uint32_t(data.normal) / 4 + 1 : 0);
+        glProgramUniform1ui(variant->program, variant->vertexCount, data.vertexCount);
         lastData = data.buffer;
     }
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 4, palettes, palette, paletteBytes);

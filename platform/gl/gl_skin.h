@@ -9,7 +9,9 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // Where one update's vertices lie in the result ring.
@@ -41,9 +43,19 @@ class GL_SKINNER
     GL_SKINNER(const GL_SKINNER&) = delete;
     GL_SKINNER& operator=(const GL_SKINNER&) = delete;
 
-    // Links the program and makes the rings; false (the reason on standard error) when the driver cannot.
-    bool Open();
-    // Skins data through bones into the next stretch of the result ring.
+    // A compute program per vertex format, linked at its first use.
+    struct PROGRAM
+    {
+        GLuint program = 0;     // 0 when it did not link
+        GLint vertexCount = -1; // uniform location
+    };
+
+    // Makes the rings.
+    void Open();
+    // The program for a vertex format (bytes a vertex, byte offsets of the fields); null when the driver
+    // cannot link it (the reason is on standard error, once).
+    const PROGRAM* Program(uint32_t stride, uint32_t position, int32_t normal);
+    // Skins data through bones into the next stretch of the result ring; its program has linked.
     SKIN_RESULT Run(const SKIN_DATA& data, const MATRIX* bones);
     // True while the stretch of result still holds what was written there.
     bool Holds(const SKIN_RESULT& result) const { return result.generation == generation; }
@@ -59,8 +71,8 @@ class GL_SKINNER
     static GLintptr Take(GLuint ring, GLsizeiptr& size, GLintptr& cursor, GLsizeiptr bytes, GLintptr align,
                          bool& restarted);
 
-    GLuint program = 0;
-    GLint shapeLocation = -1;                     // the program's uvec4 shape
+    using FORMAT = std::array<uint32_t, 3>;       // words a vertex, position word, normal word + 1 (0: none)
+    std::map<FORMAT, PROGRAM> programs;           // every format asked for so far
     GLuint palettes = 0, results = 0;             // the two rings
     GLsizeiptr paletteSize = 0, resultSize = 0;   // their bytes
     GLintptr paletteCursor = 0, resultCursor = 0; // where the next stretch starts

@@ -15,7 +15,11 @@ namespace
 class UnitSkinningGl : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite() { LoadObjectMeshes(&TestDevice(), VARDEK_BIN_DIR); }
+    static void SetUpTestSuite()
+    {
+        const GPU_SKINNING_ON onTheCard;
+        LoadObjectMeshes(&TestDevice(), VARDEK_BIN_DIR);
+    }
     static void TearDownTestSuite() { ReleaseObjectMeshes(); }
 
     DEVICE& device = TestDevice();

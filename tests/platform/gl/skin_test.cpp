@@ -48,6 +48,7 @@ const MATRIX BONES[2] = {MatrixMultiply(MatrixRotationY(0.5f), MatrixTranslation
 
 TEST(GlSkin, GivesTheProcessorsVerticesInEveryFormat)
 {
+    const GPU_SKINNING_ON onTheCard;
     DEVICE& device = TestDevice();
     for (uint32_t fvf : {FVF_XYZ | FVF_NORMAL | FVF_TEX1, FVF_XYZ | FVF_DIFFUSE | FVF_TEX1,
                          FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE | FVF_TEX2, uint32_t(FVF_XYZ)})
@@ -83,6 +84,7 @@ TEST(GlSkin, GivesTheProcessorsVerticesInEveryFormat)
 
 TEST(GlSkin, RefusesDescriptionsThatReachPastTheirTables)
 {
+    const GPU_SKINNING_ON onTheCard;
     DEVICE& device = TestDevice();
     std::unique_ptr<SKIN_INFO> info = MakeSkin(FVF_XYZ | FVF_NORMAL | FVF_TEX1);
     const std::vector<uint8_t> bindPose = BindPose(FVF_XYZ | FVF_NORMAL | FVF_TEX1);
@@ -118,6 +120,7 @@ TEST(GlSkin, RefusesDescriptionsThatReachPastTheirTables)
 
 TEST(GlSkin, DrawsTakeTheSetSkinsVerticesWhenItFitsTheStream)
 {
+    const GPU_SKINNING_ON onTheCard;
     DEVICE& device = TestDevice();
     ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
     // A triangle over pixels (100 … 140, 100 … 140) in its bind pose; the one bone moves it 300 pixels right.
