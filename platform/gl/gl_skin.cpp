@@ -68,6 +68,7 @@ GLintptr AlignUp(GLintptr value, GLintptr align)
 bool DescribesSkin(const SKIN_DESCRIPTION& d)
 {
     if (!d.vertices || d.vertexCount == 0 || d.stride == 0 || d.stride % 4 || d.position % 4) return false;
+    if (d.vertexCount > 65535ull * WORKGROUP) return false; // the work groups one dispatch is sure to reach
     if (uint64_t(d.position) + 12 > d.stride) return false;
     if (d.normal >= 0 && (d.normal % 4 || uint64_t(d.normal) + 12 > d.stride)) return false;
     if (!d.sourceOf || !d.firstInfluence || d.weightedCount == 0) return false;

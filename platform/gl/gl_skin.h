@@ -105,5 +105,5 @@ class GPU_SKIN final : public SKIN_OBJECT
 };
 
 // True when a description can make a skin: fields inside the stride, four-byte aligned, every copy and
-// influence inside its table.
+// influence inside its table, no more vertices than one dispatch reaches (some four million).
 bool DescribesSkin(const SKIN_DESCRIPTION& d);

@@ -178,3 +178,56 @@ TEST(GlSkin, DrawsTakeTheSetSkinsVerticesWhenItFitsTheStream)
     EXPECT_EQ(device.LiveResources(), before + 1); // the vertex buffer
     device.EndScene();
 }
+
+TEST(GlSkin, AResultTheRingHasMovedPastIsNeitherReadNorDrawn)
+{
+    const GPU_SKINNING_ON onTheCard;
+    DEVICE& device = TestDevice();
+    ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
+    struct VERTEX
+    {
+        float x, y, z;
+        COLOR diffuse;
+    };
+    const VERTEX triangle[3] = {
+        {100, 100, 0.5f, 0xFF00FF00}, {140, 100, 0.5f, 0xFF00FF00}, {100, 140, 0.5f, 0xFF00FF00}};
+    const uint32_t fvf = FVF_XYZ | FVF_DIFFUSE;
+    std::vector<SKIN_BONE> bones(1);
+    bones[0].vertices = {0, 1, 2};
+    bones[0].weights = {1, 1, 1};
+    std::unique_ptr<SKIN_INFO> info = SKIN_INFO::Create(3, fvf, std::move(bones));
+    std::unique_ptr<SKIN_OBJECT> skin = device.CreateSkin(info->Describe(triangle));
+    ASSERT_NE(skin, nullptr);
+    const MATRIX right = MatrixTranslation(300, 0, 0);
+    ASSERT_EQ(skin->Update(&right), RESULT_OK);
+
+    // A large skin of no bones updated until the ring the results share has gone round.
+    const uint32_t wideFvf = FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE | FVF_TEX2;
+    std::unique_ptr<SKIN_INFO> wideInfo = SKIN_INFO::Create(60000, wideFvf, {});
+    const std::vector<uint8_t> wideVertices(60000 * size_t(FvfStride(wideFvf)), 0);
+    std::unique_ptr<SKIN_OBJECT> wide = device.CreateSkin(wideInfo->Describe(wideVertices.data()));
+    ASSERT_NE(wide, nullptr);
+    std::vector<uint8_t> read;
+    int updates = 0;
+    while (skin->ReadVertices(read) && updates < 100)
+    {
+        ASSERT_EQ(wide->Update(nullptr), RESULT_OK);
+        ++updates;
+    }
+    ASSERT_LT(updates, 100) << "the ring never went round";
+    EXPECT_TRUE(wide->ReadVertices(read));
+    EXPECT_EQ(read, wideVertices);
+
+    auto buffer = device.CreateVertexBuffer(sizeof triangle, USAGE::STATIC);
+    std::memcpy(buffer->Lock(0, 0, LOCK_NONE), triangle, sizeof triangle);
+    buffer->Unlock();
+    device.SetSkin(skin.get());
+    device.SetFVF(fvf);
+    device.SetStreamSource(buffer.get(), 0, sizeof(VERTEX));
+    EXPECT_EQ(device.DrawPrimitive(PRIMITIVE::TRIANGLELIST, 0, 1), RESULT_OK);
+    device.SetSkin(nullptr);
+    const PIXELS p = Read(device);
+    EXPECT_EQ(p.At(105, 105), COLOR(0xFF00FF00)) << "the stream as it is";
+    EXPECT_EQ(p.At(405, 105), COLOR(0xFF000000));
+    device.EndScene();
+}
