@@ -314,24 +314,23 @@ struct SKIN_INFLUENCE
 // corner is used with); each copy takes its weighted vertex's influences.
 struct SKIN_DESCRIPTION
 {
-    const void* vertices = nullptr;     // vertexCount × stride bytes, the bind pose
-    uint32_t vertexCount = 0;           // mesh vertices
-    uint32_t stride = 0;                // bytes per vertex, a multiple of 4
-    uint32_t position = 0;              // byte offset of the position (3 floats)
-    int32_t normal = -1;                // byte offset of the normal (3 floats), -1 when there is none
-    uint32_t boneCount = 0;             // matrices each update takes
-    const uint32_t* sourceOf = nullptr; // per mesh vertex: its weighted vertex
-    uint32_t weightedCount = 0;         // weighted vertices
-    const uint32_t* firstInfluence =
-        nullptr; // per weighted vertex and one past the last: start in influences
+    const void* vertices = nullptr;             // vertexCount × stride bytes, the bind pose
+    uint32_t vertexCount = 0;                   // mesh vertices
+    uint32_t stride = 0;                        // bytes per vertex, a multiple of 4
+    uint32_t position = 0;                      // byte offset of the position (3 floats)
+    int32_t normal = -1;                        // byte offset of the normal (3 floats), -1 when there is none
+    uint32_t boneCount = 0;                     // matrices each update takes
+    const uint32_t* sourceOf = nullptr;         // per mesh vertex: its weighted vertex
+    uint32_t weightedCount = 0;                 // weighted vertices
+    const uint32_t* firstInfluence = nullptr;   // per weighted vertex and one past: start in influences
     const SKIN_INFLUENCE* influences = nullptr; // grouped by weighted vertex; bones below boneCount
 };
 
 // A skin kept by the device, which blends its bind pose on the graphics card. Each vertex becomes the bind
 // pose's with its position (and normal) replaced by the weighted sum of them moved by its bones' matrices
 // (row vectors, as the game's transforms); a vertex no bone moves is copied unchanged. While the skin is set
-// on the device (DEVICE::SetSkin), draws take their vertices from its last update instead of the stream's
-// buffer, which must be exactly as large (otherwise the stream is drawn as it is).
+// on the device (DEVICE::SetSkin), draws from the stream take their vertices from its last update instead
+// of the stream's buffer, which must be exactly as large (otherwise the stream is drawn as it is).
 class SKIN_OBJECT
 {
   public:
