@@ -9,7 +9,6 @@
 #include <epoxy/gl.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
