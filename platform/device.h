@@ -378,7 +378,8 @@ class DEVICE
     // Null where the device leaves skinning to the processor (the headless device; the GL device on a
     // driver that rasterises on the processor, whose compute pass is far slower there), or for a description
     // it cannot take (an influence's bone past boneCount, a weighted vertex past weightedCount, a stride that
-    // does not hold the fields): the caller then skins into its vertex buffer itself.
+    // does not hold the fields, more bones than it takes in one update): the caller then skins into its
+    // vertex buffer itself.
     virtual std::unique_ptr<SKIN_OBJECT> CreateSkin(const SKIN_DESCRIPTION& skin)
     {
         (void)skin;

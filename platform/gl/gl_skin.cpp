@@ -8,8 +8,10 @@
 
 namespace
 {
-// One invocation per mesh vertex, made for one vertex format: WORDS words a vertex, the position at word
-// POSITION, the normal at NORMAL − 1 (NORMAL 0: none), so that the copy and the field offsets unroll.
+// One invocation per mesh vertex, made for one vertex format and bone count: WORDS words a vertex, the
+// position at word POSITION, the normal at NORMAL − 1 (NORMAL 0: none), so that the copy and the field
+// offsets unroll, and BONES matrices (at least one), which fill the palette's uniform block exactly. The
+// palette is a uniform block rather than storage: on llvmpipe that makes the pass some three times faster.
 // Words, not floats, are copied, so a colour whose bits read as a NaN passes unchanged. The game's
 // matrices are row-major for row vectors; read as GLSL's column-major mat4 they are their own transpose,
 // so M × v here is v × M there.
@@ -19,7 +21,7 @@ layout(std430, binding = 0) readonly buffer BindPose { uint bindPose[]; };
 layout(std430, binding = 1) readonly buffer SourceOf { uint sourceOf[]; };
 layout(std430, binding = 2) readonly buffer FirstInfluence { uint firstInfluence[]; };
 layout(std430, binding = 3) readonly buffer Influences { uvec2 influences[]; };
-layout(std430, binding = 4) readonly buffer Palette { mat4 bones[]; };
+layout(std140, binding = 0) uniform Palette { mat4 bones[BONES]; };
 layout(std430, binding = 5) writeonly buffer Skinned { uint skinned[]; };
 uniform uint vertexCount;
 
@@ -94,9 +96,12 @@ GL_SKINNER::~GL_SKINNER()
 
 void GL_SKINNER::Open()
 {
-    GLint alignment = 0;
-    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    align = std::max<GLintptr>(alignment, 16);
+    GLint storage = 0, uniform = 0, block = 0;
+    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &storage);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniform);
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &block);
+    align = std::max<GLintptr>({storage, uniform, 16});
+    maxBones = uint32_t(std::max(block, 0) / 64);
     paletteSize = PALETTE_RING_BYTES, resultSize = RESULT_RING_BYTES;
     glCreateBuffers(1, &palettes);
     glNamedBufferData(palettes, paletteSize, nullptr, GL_STREAM_DRAW);
@@ -104,15 +109,18 @@ void GL_SKINNER::Open()
     glNamedBufferData(results, resultSize, nullptr, GL_STREAM_COPY);
 }
 
-const GL_SKINNER::PROGRAM* GL_SKINNER::Program(uint32_t stride, uint32_t position, int32_t normal)
+const GL_SKINNER::PROGRAM* GL_SKINNER::Program(uint32_t stride, uint32_t position, int32_t normal,
+                                               uint32_t bones)
 {
-    const FORMAT format{stride / 4, position / 4, normal >= 0 ? uint32_t(normal) / 4 + 1 : 0};
+    if (bones > maxBones) return nullptr;
+    const FORMAT format{stride / 4, position / 4, normal >= 0 ? uint32_t(normal) / 4 + 1 : 0,
+                        std::max(bones, 1u)};
     auto found = programs.find(format);
     if (found != programs.end()) return found->second.program ? &found->second : nullptr;
-    char constants[160];
+    char constants[200];
     std::snprintf(constants, sizeof constants,
-                  "#version 450\nconst uint WORDS = %uu, POSITION = %uu, NORMAL = %uu;\n", format[0],
-                  format[1], format[2]);
+                  "#version 450\nconst uint WORDS = %uu, POSITION = %uu, NORMAL = %uu;\n#define BONES %u\n",
+                  format[0], format[1], format[2], format[3]);
     std::string error;
     PROGRAM& variant = programs[format];
     variant.program = LinkStage(GL_COMPUTE_SHADER, constants + std::string(SKIN_PROGRAM), error);
@@ -160,7 +168,7 @@ SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
     if (restarted) ++generation;
     result.generation = generation;
 
-    const PROGRAM* variant = Program(data.stride, data.position, data.normal);
+    const PROGRAM* variant = Program(data.stride, data.position, data.normal, data.boneCount);
     glUseProgram(variant->program);
     if (lastData != data.buffer)
     {
@@ -172,7 +180,7 @@ SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
         glProgramUniform1ui(variant->program, variant->vertexCount, data.vertexCount);
         lastData = data.buffer;
     }
-    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 4, palettes, palette, paletteBytes);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, palettes, palette, paletteBytes);
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 5, results, result.offset, resultBytes);
     glDispatchCompute((data.vertexCount + WORKGROUP - 1) / WORKGROUP, 1, 1);
     // Draws bind no program of their own, only the pipeline, which a current program would override.

@@ -52,9 +52,10 @@ class GL_SKINNER
 
     // Makes the rings.
     void Open();
-    // The program for a vertex format (bytes a vertex, byte offsets of the fields); null when the driver
-    // cannot link it (the reason is on standard error, once).
-    const PROGRAM* Program(uint32_t stride, uint32_t position, int32_t normal);
+    // The program for a vertex format (bytes a vertex, byte offsets of the fields) and bone count; null for
+    // more bones than a uniform block holds, or when the driver cannot link it (the reason is on standard
+    // error, once).
+    const PROGRAM* Program(uint32_t stride, uint32_t position, int32_t normal, uint32_t bones);
     // Skins data through bones into the next stretch of the result ring; its program has linked.
     SKIN_RESULT Run(const SKIN_DATA& data, const MATRIX* bones);
     // True while the stretch of result still holds what was written there.
@@ -71,12 +72,14 @@ class GL_SKINNER
     static GLintptr Take(GLuint ring, GLsizeiptr& size, GLintptr& cursor, GLsizeiptr bytes, GLintptr align,
                          bool& restarted);
 
-    using FORMAT = std::array<uint32_t, 3>;       // words a vertex, position word, normal word + 1 (0: none)
+    // Words a vertex, position word, normal word + 1 (0: none), matrices in the palette (at least 1).
+    using FORMAT = std::array<uint32_t, 4>;
     std::map<FORMAT, PROGRAM> programs;           // every format asked for so far
     GLuint palettes = 0, results = 0;             // the two rings
     GLsizeiptr paletteSize = 0, resultSize = 0;   // their bytes
     GLintptr paletteCursor = 0, resultCursor = 0; // where the next stretch starts
-    GLintptr align = 256;                         // storage buffer offset alignment
+    GLintptr align = 256;                         // storage and uniform buffer offset alignment
+    uint32_t maxBones = 0;                        // matrices a uniform block holds
     uint64_t generation = 1;                      // raised each time the result ring starts over
     GLuint lastData = 0;                          // buffer whose stretches are bound now
 };

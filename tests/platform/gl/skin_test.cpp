@@ -107,6 +107,8 @@ TEST(GlSkin, RefusesDescriptionsThatReachPastTheirTables)
          [](SKIN_DESCRIPTION& d, const uint32_t* s, auto, auto) { d.sourceOf = s; }},
         {"influence ranges running backwards",
          [](SKIN_DESCRIPTION& d, auto, const uint32_t* f, auto) { d.firstInfluence = f; }},
+        {"more bones than one update takes",
+         [](SKIN_DESCRIPTION& d, auto, auto, auto) { d.boneCount = 1u << 20; }},
         {"bone past the bone count",
          [](SKIN_DESCRIPTION& d, auto, auto, const SKIN_INFLUENCE* i) { d.influences = i; }},
     };
