@@ -148,7 +148,7 @@ std::unique_ptr<SHADER_OBJECT> GL_DEVICE::CreateShader(const std::string& source
 std::unique_ptr<SKIN_OBJECT> GL_DEVICE::CreateSkin(const SKIN_DESCRIPTION& skin)
 {
     // A software rasteriser runs the compute pass on the processor, far slower than the processor's own
-    // skinning loop (some 60 ns a vertex against 2), so there the game skins as without the feature.
+    // skinning loop (some 40 ns a vertex against 2), so there the game skins as without the feature.
     const char* choice = std::getenv("VARDEK_GPU_SKINNING");
     const bool onCard = choice ? std::strcmp(choice, "0") != 0 : !softwareRenderer;
     if (!open || !onCard || !DescribesSkin(skin)) return nullptr;

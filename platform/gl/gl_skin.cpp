@@ -18,8 +18,7 @@ namespace
 constexpr const char* SKIN_PROGRAM = R"(
 layout(local_size_x = 64) in;
 layout(std430, binding = 0) readonly buffer BindPose { uint bindPose[]; };
-layout(std430, binding = 1) readonly buffer SourceOf { uint sourceOf[]; };
-layout(std430, binding = 2) readonly buffer FirstInfluence { uint firstInfluence[]; };
+layout(std430, binding = 1) readonly buffer Ranges { uvec2 ranges[]; };
 layout(std430, binding = 3) readonly buffer Influences { uvec2 influences[]; };
 layout(std140, binding = 0) uniform Palette { mat4 bones[BONES]; };
 layout(std430, binding = 5) writeonly buffer Skinned { uint skinned[]; };
@@ -43,8 +42,8 @@ void main()
     uint v = gl_GlobalInvocationID.x;
     if (v >= vertexCount) return;
     uint base = v * WORDS;
-    uint w = sourceOf[v];
-    uint first = firstInfluence[w], last = firstInfluence[w + 1u];
+    uvec2 range = ranges[v];
+    uint first = range.x, last = range.y;
     for (uint i = 0u; i < WORDS; ++i)
         if (first == last || (i - POSITION >= 3u && (NORMAL == 0u || i - (NORMAL - 1u) >= 3u)))
             skinned[base + i] = bindPose[base + i];
@@ -173,9 +172,7 @@ SKIN_RESULT GL_SKINNER::Run(const SKIN_DATA& data, const MATRIX* bones)
     if (lastData != data.buffer)
     {
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 0, data.buffer, data.bindPose, data.bindPoseBytes);
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 1, data.buffer, data.sourceOf, data.sourceOfBytes);
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 2, data.buffer, data.firstInfluence,
-                          data.firstInfluenceBytes);
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 1, data.buffer, data.ranges, data.rangeBytes);
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, 3, data.buffer, data.influences, data.influenceBytes);
         glProgramUniform1ui(variant->program, variant->vertexCount, data.vertexCount);
         lastData = data.buffer;
@@ -200,17 +197,19 @@ GPU_SKIN::GPU_SKIN(DEVICE_LINK_PTR link_, const SKIN_DESCRIPTION& d) : link(std:
     data.vertexCount = d.vertexCount, data.stride = d.stride, data.position = d.position;
     data.normal = d.normal, data.boneCount = d.boneCount;
     data.bindPoseBytes = bytes(uint64_t(d.vertexCount) * d.stride);
-    data.sourceOfBytes = bytes(uint64_t(d.vertexCount) * 4);
-    data.firstInfluenceBytes = bytes((uint64_t(d.weightedCount) + 1) * 4);
+    data.rangeBytes = bytes(uint64_t(d.vertexCount) * 8);
     const uint32_t influences = d.firstInfluence[d.weightedCount];
     data.influenceBytes = bytes(uint64_t(influences) * sizeof(SKIN_INFLUENCE));
-    data.sourceOf = AlignUp(data.bindPoseBytes, align);
-    data.firstInfluence = AlignUp(data.sourceOf + data.sourceOfBytes, align);
-    data.influences = AlignUp(data.firstInfluence + data.firstInfluenceBytes, align);
+    data.ranges = AlignUp(data.bindPoseBytes, align);
+    data.influences = AlignUp(data.ranges + data.rangeBytes, align);
     std::vector<uint8_t> bytesOf(size_t(data.influences + data.influenceBytes), 0);
     std::memcpy(bytesOf.data(), d.vertices, size_t(d.vertexCount) * d.stride);
-    std::memcpy(bytesOf.data() + data.sourceOf, d.sourceOf, size_t(d.vertexCount) * 4);
-    std::memcpy(bytesOf.data() + data.firstInfluence, d.firstInfluence, (size_t(d.weightedCount) + 1) * 4);
+    // Each copy of a weighted vertex reads its influences where the weighted vertex's lie.
+    for (uint32_t v = 0; v < d.vertexCount; ++v)
+    {
+        const uint32_t range[2] = {d.firstInfluence[d.sourceOf[v]], d.firstInfluence[d.sourceOf[v] + 1]};
+        std::memcpy(bytesOf.data() + data.ranges + size_t(v) * 8, range, 8);
+    }
     if (influences)
         std::memcpy(bytesOf.data() + data.influences, d.influences,
                     size_t(influences) * sizeof(SKIN_INFLUENCE));

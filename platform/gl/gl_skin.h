@@ -1,8 +1,9 @@
-// Skinning on the graphics card. A GPU_SKIN keeps a skin's bind-pose vertices, its copy map and its bone
-// weights in one GL buffer for its life; an update sends only the bone matrices and runs a compute pass
-// that writes the skinned vertices into the device's result ring, where the draws read them. The ring is
-// shared by every skin, so a unit's vertices cost no buffer of their own: each update takes the next free
-// stretch, and when the ring is full it starts over, which leaves older results behind.
+// Skinning on the graphics card. A GPU_SKIN keeps a skin's bind-pose vertices, its bone weights and, per
+// vertex, which of them it takes (the copies of a weighted vertex take the same) in one GL buffer for its
+// life; an update sends only the bone matrices and runs a compute pass that writes the skinned vertices
+// into the device's result ring, where the draws read them. The ring is shared by every skin, so a unit's
+// vertices cost no buffer of their own: each update takes the next free stretch, and when the ring is
+// full it starts over, which leaves older results behind.
 #pragma once
 
 #include "platform/cpu_device/cpu_resources.h"
@@ -21,13 +22,12 @@ struct SKIN_RESULT
     uint64_t generation = 0; // the ring's generation when written; 0: nothing written
 };
 
-// A skin's data on the graphics card: four stretches of one buffer.
+// A skin's data on the graphics card: three stretches of one buffer.
 struct SKIN_DATA
 {
-    GLuint buffer = 0;                   // bind pose, copy map, first influences, influences
-    GLintptr bindPose = 0, sourceOf = 0; // byte offsets of the stretches
-    GLintptr firstInfluence = 0, influences = 0;
-    GLsizeiptr bindPoseBytes = 0, sourceOfBytes = 0, firstInfluenceBytes = 0, influenceBytes = 0;
+    GLuint buffer = 0; // the bind pose; per vertex, where its influences begin and end; the influences
+    GLintptr bindPose = 0, ranges = 0, influences = 0; // byte offsets of the stretches
+    GLsizeiptr bindPoseBytes = 0, rangeBytes = 0, influenceBytes = 0;
     uint32_t vertexCount = 0, stride = 0, position = 0;
     int32_t normal = -1;    // byte offset, -1 for none
     uint32_t boneCount = 0; // matrices an update takes
