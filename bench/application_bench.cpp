@@ -1,12 +1,16 @@
-// The game's whole match frame on the headless device: four sides at the unit limit of 100 (400 units,
-// farmers, soldiers and magicians in turn) on a generated map, every second unit walking toward the
-// middle, where the sides meet and fight. The application's Update (effects, sides, end test, fog passes,
+// The game's whole match frame: four sides at the unit limit of 100 (400 units, farmers, soldiers and
+// magicians in turn) on a generated map, every second unit walking toward the middle, where the sides meet
+// and fight. On the headless device the application's Update (effects, sides, end test, fog passes,
 // camera, mouse and picking, the fog grids when they change, the human side's commands, the music) and its
 // Render (terrain, sides, effects, interface, minimap, cursor: the submission, the headless device draws
 // nothing) are measured apart. Goal: 6 ms CPU or less for the two together. The peak resident memory of
-// the process is reported beside them; goal: 300 MB or less.
+// the process is reported beside them; goal: 300 MB or less. On the GL device (needs a display) the whole
+// frame, Update, Render and Present, is measured as frames per second (fps, of the wall time) and the
+// benchmark thread's CPU time; under llvmpipe the rasterising is the processor's work too, in that thread
+// unless LP_NUM_THREADS gives it helpers.
 #include "app/application.h"
 #include "app/match_settings.h"
+#include "gl_bench_device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 #include "platform/scripted/scripted_input.h"
@@ -20,21 +24,21 @@ namespace
 {
 constexpr float frameSeconds = 1.0f / 60.0f;
 
-// The game in a match, made once for the program from the Media beside it.
+// The game in a match on a device, from the Media beside the program.
 struct GAME
 {
-    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    DEVICE* device; // not owned
     SCRIPTED_INPUT input;
     std::unique_ptr<APPLICATION> app;
 
-    GAME()
+    explicit GAME(DEVICE* device_) : device(device_)
     {
         std::error_code error;
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe", error).parent_path());
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         app = std::make_unique<APPLICATION>();
-        app->Create(device.get(), &input);
+        app->Create(device, &input);
         std::filesystem::current_path(previous);
         app->m_introActive = false;
         app->m_pIntroVideo.reset();
@@ -68,10 +72,23 @@ struct GAME
     }
 };
 
-GAME& Game()
+DEVICE* HeadlessDevice()
 {
-    static GAME game;
-    return game;
+    static std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    return device.get();
+}
+
+// One game at a time, kept from benchmark to benchmark on the same device: the unit and building meshes
+// are program-wide, so a game on another device is ended before the next is made.
+GAME& Game(DEVICE* device = HeadlessDevice())
+{
+    static std::unique_ptr<GAME> game;
+    if (!game || game->device != device)
+    {
+        game.reset();
+        game = std::make_unique<GAME>(device);
+    }
+    return *game;
 }
 
 int64_t PeakResidentMegabytes()
@@ -81,10 +98,10 @@ int64_t PeakResidentMegabytes()
     return usage.ru_maxrss / 1024; // kilobytes on Linux
 }
 
-void Counters(benchmark::State& state)
+void Counters(benchmark::State& state, GAME& game)
 {
     int64_t units = 0;
-    for (const auto& side : Game().app->m_match.players)
+    for (const auto& side : game.app->m_match.players)
         units += int64_t(side->objects.size());
     state.counters["units"] = double(units);
     state.counters["peak_rss_MB"] = double(PeakResidentMegabytes());
@@ -99,7 +116,7 @@ void BM_GameMatchUpdate400Units(benchmark::State& state)
         game.app->Update(frameSeconds);
     }
     if (game.app->m_resultActive || game.app->m_menuActive) state.SkipWithError("the match ended");
-    Counters(state);
+    Counters(state, game);
 }
 BENCHMARK(BM_GameMatchUpdate400Units)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -108,7 +125,23 @@ void BM_GameMatchRender400Units(benchmark::State& state)
     GAME& game = Game();
     for (auto _ : state)
         game.app->Render();
-    Counters(state);
+    Counters(state, game);
 }
 BENCHMARK(BM_GameMatchRender400Units)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_GameMatchFrameGl400Units(benchmark::State& state)
+{
+    DEVICE* device = BenchGlDevice(state);
+    if (!device) return;
+    GAME& game = Game(device);
+    for (auto _ : state)
+    {
+        game.input.Advance(16);
+        game.app->Update(frameSeconds);
+        game.app->Render();
+    }
+    if (game.app->m_resultActive || game.app->m_menuActive) state.SkipWithError("the match ended");
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Counters(state, game);
+}
+BENCHMARK(BM_GameMatchFrameGl400Units)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 } // namespace

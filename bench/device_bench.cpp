@@ -1,16 +1,14 @@
 // A frame of 2,000 small textured draws with state changes between them (texture, world transform and
 // blending every draw), through the GL device and through a raw GL loop drawing the same geometry with the
 // same GL objects a careful hand-written renderer would use. Goal: the device within 1.5 × the raw loop.
-// Needs a display (run under xvfb-run); without one both report an error. On Mesa's llvmpipe the
-// rasteriser runs in the calling thread (LP_NUM_THREADS=0 unless set), so both figures are the CPU work of
-// the frame rather than the scheduling of the driver's helper threads on a busy machine.
-#include "platform/gl/gl_device.h"
+// Needs a display (run under xvfb-run); without one both report an error. The device is the one all GL
+// benchmarks share (gl_bench_device.h), with llvmpipe's rasteriser in the calling thread unless set.
+#include "gl_bench_device.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -56,21 +54,6 @@ MATRIX Projection()
 MATRIX World(int i)
 {
     return MatrixTranslation(float(i % 3), float(i % 5), 0);
-}
-
-// One device for every GL benchmark and each of its repetitions, opened by the first. Google Benchmark
-// aborts when the repetitions of one benchmark end differently, so an open that fails (the reason is on
-// stderr) must fail them all alike.
-DEVICE* SharedDevice(benchmark::State& state)
-{
-    static std::unique_ptr<DEVICE> device = []
-    {
-        setenv("LP_NUM_THREADS", "0", 0);
-        RESULT result;
-        return CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek bench", result);
-    }();
-    if (!device) state.SkipWithError("no display or no OpenGL 4.5 context");
-    return device.get();
 }
 
 // The raw loop borrows the device's context. It sets each state it draws with, and gives back the ones the
@@ -124,7 +107,7 @@ class BORROWED_CONTEXT
 
 void BM_DeviceFrame(benchmark::State& state)
 {
-    DEVICE* device = SharedDevice(state);
+    DEVICE* device = BenchGlDevice(state);
     if (!device) return;
     std::vector<VERTEX> quads = Quads();
     auto buffer = device->CreateVertexBuffer(uint32_t(quads.size() * sizeof(VERTEX)), USAGE::STATIC);
@@ -170,7 +153,7 @@ GLuint Stage(GLenum kind, const char* source)
 
 void BM_RawGLFrame(benchmark::State& state)
 {
-    if (!SharedDevice(state)) return; // only for its window and context
+    if (!BenchGlDevice(state)) return; // only for its window and context
     BORROWED_CONTEXT borrowed;
     std::vector<VERTEX> quads = Quads();
     GLuint vbo, vao, fbo, color, depth, pipeline;
@@ -259,7 +242,7 @@ void BM_RawGLFrame(benchmark::State& state)
 // program (started by the first iteration, as at the game's start) and linked as a GL program.
 void BM_DeviceGameShaders(benchmark::State& state)
 {
-    DEVICE* device = SharedDevice(state);
+    DEVICE* device = BenchGlDevice(state);
     if (!device) return;
     std::vector<std::pair<std::string, bool>> sources;
     for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps",

@@ -67,6 +67,12 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
         container->boneMatrices.resize(bones);
         for (uint32_t i = 0; i < bones; ++i)
             container->boneOffsets.push_back(container->skinInfo->GetBoneOffsetMatrix(i));
+        if (device)
+        {
+            const void* bindPose = mesh->LockVertexBuffer(LOCK_READONLY);
+            container->deviceSkin = device->CreateSkin(container->skinInfo->Describe(bindPose));
+            mesh->UnlockVertexBuffer();
+        }
     }
     return container.release();
 }
@@ -149,13 +155,19 @@ void SKINNED_MESH::Draw()
         for (size_t i = 0; i < container->boneMatrices.size(); ++i)
             container->boneMatrices[i] =
                 MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
-        const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
-        // Every vertex is rewritten: the skinned copy may be written where the device reads it.
-        void* destination = container->meshData->LockVertexBuffer(LOCK_DISCARD);
-        container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination);
-        container->meshData->UnlockVertexBuffer();
-        container->bindPoseMesh->UnlockVertexBuffer();
+        SKIN_OBJECT* skin = container->deviceSkin.get();
+        if (!skin || skin->Update(container->boneMatrices.data()) != RESULT_OK)
+        {
+            skin = nullptr;
+            const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
+            // Every vertex is rewritten: the skinned copy may be written where the device reads it.
+            void* destination = container->meshData->LockVertexBuffer(LOCK_DISCARD);
+            container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination);
+            container->meshData->UnlockVertexBuffer();
+            container->bindPoseMesh->UnlockVertexBuffer();
+        }
         if (!device) return;
+        device->SetSkin(skin);
         for (const ATTRIBUTE_RANGE& range : container->attributeTable)
         {
             // Faces whose material the file does not list have nothing to be drawn with.
@@ -164,6 +176,7 @@ void SKINNED_MESH::Draw()
             device->SetTexture(0, container->textures[range.attribId].get());
             container->meshData->DrawSubset(range.attribId);
         }
+        device->SetSkin(nullptr);
     };
     if (rootFrame) WalkFrames(rootFrame, MatrixIdentity(), draw);
 }

@@ -1,9 +1,10 @@
 // Bone-animated unit meshes. A SKINNED_MESH is loaded once per unit type with its frame hierarchy, skin
 // information and animation sets; every unit of the type shares it and owns a clone of its animation
 // controller. Drawing a unit advances the unit's controller, which writes the shared frames' local
-// matrices, poses the frames under the unit's world matrix, and skins the vertices on the processor into a
-// per-container copy of the mesh, drawn subset by subset. The skinned vertices are in world space: the
-// caller draws with an identity world transform.
+// matrices, poses the frames under the unit's world matrix, and skins the vertices into a per-container
+// copy of the mesh, drawn subset by subset: on the graphics card where the device can (it keeps the bind
+// pose and the weights, and each draw sends only the bone matrices), on the processor elsewhere, with the
+// same poses. The skinned vertices are in world space: the caller draws with an identity world transform.
 //
 // BONE_HIERARCHY makes and unmakes the frames (BONE_FRAME) and mesh containers (SKIN_CONTAINER) for the
 // loader; `unitMeshes` holds the three unit meshes, indexed by unit type.
@@ -32,6 +33,9 @@ struct SKIN_CONTAINER : MESH_CONTAINER
     std::vector<const MATRIX*> boneMatrixPointers;  // per bone: the combined matrix of its frame
     std::vector<MATRIX> boneOffsets;                // per bone: mesh space to bone space
     std::vector<MATRIX> boneMatrices;               // per bone: scratch for the skinning matrices
+    // The skin on a device that skins on the graphics card; null where the processor skins. With it the
+    // skinned copy keeps the bind pose and is drawn with the device's skinned vertices in its place.
+    std::unique_ptr<SKIN_OBJECT> deviceSkin;
 };
 
 // Textures of the containers are looked for under "Media/units/".

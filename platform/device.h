@@ -302,6 +302,46 @@ class SHADER_OBJECT
     virtual std::vector<float> GetFloats(const SHADER_CONSTANT& constant) const = 0;
 };
 
+// One bone's weight on a vertex.
+struct SKIN_INFLUENCE
+{
+    uint32_t bone = 0;
+    float weight = 0;
+};
+
+// What a skin blends, as plain data the device copies at creation: the bind-pose vertices, and for each
+// of them the bones that move it. The vertices may be copies of fewer weighted vertices (one per normal a
+// corner is used with); each copy takes its weighted vertex's influences.
+struct SKIN_DESCRIPTION
+{
+    const void* vertices = nullptr;             // vertexCount × stride bytes, the bind pose
+    uint32_t vertexCount = 0;                   // mesh vertices
+    uint32_t stride = 0;                        // bytes per vertex, a multiple of 4
+    uint32_t position = 0;                      // byte offset of the position (3 floats)
+    int32_t normal = -1;                        // byte offset of the normal (3 floats), -1 when there is none
+    uint32_t boneCount = 0;                     // matrices each update takes
+    const uint32_t* sourceOf = nullptr;         // per mesh vertex: its weighted vertex
+    uint32_t weightedCount = 0;                 // weighted vertices
+    const uint32_t* firstInfluence = nullptr;   // per weighted vertex and one past: start in influences
+    const SKIN_INFLUENCE* influences = nullptr; // grouped by weighted vertex; bones below boneCount
+};
+
+// A skin kept by the device, which blends its bind pose on the graphics card. Each vertex becomes the bind
+// pose's with its position (and normal) replaced by the weighted sum of them moved by its bones' matrices
+// (row vectors, as the game's transforms); a vertex no bone moves is copied unchanged. While the skin is set
+// on the device (DEVICE::SetSkin), draws from the stream take their vertices from its last update instead
+// of the stream's buffer, which must be exactly as large (otherwise the stream is drawn as it is).
+class SKIN_OBJECT
+{
+  public:
+    virtual ~SKIN_OBJECT() = default;
+    // bones holds one matrix per bone. Fails for null bones with bones to take, or once the device is gone.
+    virtual RESULT Update(const MATRIX* bones) = 0;
+    // The vertices of the last update, read back from the graphics card: for tests and tools. False before
+    // any update, or when a later use of the device's skinning memory has overwritten it.
+    virtual bool ReadVertices(std::vector<uint8_t>& vertices) = 0;
+};
+
 enum class SHADER_FAILURE
 {
     NONE,
@@ -333,6 +373,17 @@ class DEVICE
         auto shader = CreateShader(source, isVertexShader, error);
         failure = shader ? SHADER_FAILURE::NONE : SHADER_FAILURE::COMPILE;
         return shader;
+    }
+
+    // Null where the device leaves skinning to the processor (the headless device; the GL device on a
+    // driver that rasterises on the processor, whose compute pass is far slower there), or for a description
+    // it cannot take (an influence's bone past boneCount, a weighted vertex past weightedCount, a stride that
+    // does not hold the fields, more bones than it takes in one update): the caller then skins into its
+    // vertex buffer itself.
+    virtual std::unique_ptr<SKIN_OBJECT> CreateSkin(const SKIN_DESCRIPTION& skin)
+    {
+        (void)skin;
+        return nullptr;
     }
 
     virtual DEVICE_CAPS GetCaps() const = 0;
@@ -368,6 +419,9 @@ class DEVICE
     // Setting a target resets the viewport to cover it, as the old device did.
     virtual RESULT SetRenderTarget(TEXTURE* target) = 0;
     virtual TEXTURE* GetRenderTarget() const = 0; // null while drawing to the back buffer
+    // The skin whose vertices the next draws take (see SKIN_OBJECT); null: the stream's own. A device that
+    // makes no skins ignores it.
+    virtual void SetSkin(SKIN_OBJECT* skin) { (void)skin; }
 
     // ---- drawing
     virtual void SetFVF(uint32_t fvf) = 0;

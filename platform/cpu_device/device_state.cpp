@@ -84,6 +84,7 @@ void STATE_DEVICE::Forget(const void* resource)
     if (state.pixelShader == resource) state.pixelShader = nullptr;
     if (state.stream.buffer == resource) state.stream = {};
     if (state.indices == resource) state.indices = nullptr;
+    if (state.skin == resource) state.skin = nullptr;
 }
 
 DEVICE_CAPS STATE_DEVICE::GetCaps() const

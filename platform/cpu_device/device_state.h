@@ -31,6 +31,7 @@ struct DEVICE_STATE
     uint32_t fvf = 0;                             // vertex format of the next draw
     STREAM_SOURCE stream;                         // the bound vertex buffer
     INDEX_BUFFER* indices = nullptr;              // not owned
+    SKIN_OBJECT* skin = nullptr;                  // not owned; null: draws take the stream's vertices
     bool inScene = false;                         // between BeginScene and EndScene
 
     uint32_t Render(RENDER_STATE state) const { return renderStates[size_t(state)]; }
@@ -82,6 +83,7 @@ class STATE_DEVICE : public DEVICE
     void SetFVF(uint32_t fvf) override;
     void SetStreamSource(VERTEX_BUFFER* buffer, uint32_t offset, uint32_t stride) override;
     void SetIndices(INDEX_BUFFER* buffer) override;
+    void SetSkin(SKIN_OBJECT* skin) override { state.skin = skin; }
 
     const DEVICE_STATE& State() const { return state; }
     uint32_t LiveResources() const override { return link->liveResources; }

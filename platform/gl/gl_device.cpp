@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -23,6 +24,7 @@ GL_DEVICE::~GL_DEVICE()
     link->device = nullptr; // resources that outlive the device make no GL calls
     if (!open) return;
     fixedPrograms.reset();
+    skinner.reset();
     for (auto& [fvf, array] : vertexArrays)
         glDeleteVertexArrays(1, &array.vao);
     for (auto& [key, sampler] : samplers)
@@ -53,6 +55,9 @@ bool GL_DEVICE::Open(uint32_t width, uint32_t height, const std::string& title)
     if (!window.Open(width, height, title)) return false;
     open = true;
     fixedPrograms = std::make_unique<FIXED_PROGRAMS>();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    softwareRenderer = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                    std::strstr(renderer, "Software Rasterizer"));
     if (std::getenv("VARDEK_GL_DEBUG"))
     {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -138,6 +143,22 @@ std::unique_ptr<SHADER_OBJECT> GL_DEVICE::CreateShader(const std::string& source
     failure = SHADER_FAILURE::NONE;
     return std::make_unique<GPU_SHADER>(link, program, isVertexShader, std::move(code.constants),
                                         code.registerCount, code.varyings, code.writesPointSize);
+}
+
+std::unique_ptr<SKIN_OBJECT> GL_DEVICE::CreateSkin(const SKIN_DESCRIPTION& skin)
+{
+    // A software rasteriser runs the compute pass on the processor, far slower than the processor's own
+    // skinning loop (some 40 ns a vertex against 2), so there the game skins as without the feature.
+    const char* choice = std::getenv("VARDEK_GPU_SKINNING");
+    const bool onCard = choice ? std::strcmp(choice, "0") != 0 : !softwareRenderer;
+    if (!open || !onCard || !DescribesSkin(skin)) return nullptr;
+    if (!skinner)
+    {
+        skinner = std::make_unique<GL_SKINNER>();
+        skinner->Open();
+    }
+    if (!skinner->Program(skin.stride, skin.position, skin.normal, skin.boneCount)) return nullptr;
+    return std::make_unique<GPU_SKIN>(link, skin);
 }
 
 RESULT GL_DEVICE::Clear(uint32_t rectCount, const RECT* rects, uint32_t flags, COLOR color, float z,

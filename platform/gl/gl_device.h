@@ -5,6 +5,10 @@
 // the window upside down, scaled into a resized or maximised window with black bars (platform/gl/
 // letterbox.h), while the back buffer and the mouse keep their 800 × 600 pixels. States are cached and
 // nothing is sent to GL twice.
+//
+// Skinned meshes are skinned by a compute pass on the graphics card (platform/gl/gl_skin.h), except on a
+// driver that rasterises on the processor, where the processor's own loop is the faster; the environment
+// variable VARDEK_GPU_SKINNING set to 1 or 0 chooses either way everywhere (tests, benchmarks).
 #pragma once
 
 #include "platform/device.h"

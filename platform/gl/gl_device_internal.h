@@ -6,6 +6,7 @@
 #include "platform/gl/fixed_programs.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_resources.h"
+#include "platform/gl/gl_skin.h"
 
 #include <array>
 #include <map>
@@ -72,6 +73,9 @@ class GL_DEVICE final : public STATE_DEVICE
                            uint32_t stride) override;
     bool ReadPixels(TEXTURE* target, std::vector<COLOR>& pixels, uint32_t& width, uint32_t& height) override;
     bool IsHeadless() const override { return false; }
+    std::unique_ptr<SKIN_OBJECT> CreateSkin(const SKIN_DESCRIPTION& skin) override;
+    // The skinning pass, made at the first skin.
+    GL_SKINNER* Skinner() const { return skinner.get(); }
     void Forget(const void* resource) override;
 
   private:
@@ -83,6 +87,9 @@ class GL_DEVICE final : public STATE_DEVICE
     void ApplyTextures();
     void ApplyRasterState();
     VERTEX_ARRAY& VertexArray(uint32_t fvf);
+    // The buffer and offset a draw takes the stream's vertices from: the set skin's last update where
+    // there is one of the stream buffer's size, else the stream itself.
+    void VertexSource(const GPU_VERTEX_BUFFER& buffer, GLuint& name, GLintptr& offset) const;
     GLuint Sampler(uint32_t stage);
 
     GL_CONTEXT window;                             // the SDL window and its context
@@ -104,4 +111,6 @@ class GL_DEVICE final : public STATE_DEVICE
     bool transformsChanged = true;                      // wvp and worldView need computing again
     bool scenePending = false;                          // something was drawn since the last Present
     APPLIED applied;                                    // what GL holds now
+    std::unique_ptr<GL_SKINNER> skinner;                // the skinning pass; null until the first skin
+    bool softwareRenderer = false;                      // the driver rasterises on the processor
 };

@@ -227,6 +227,18 @@ void GL_DEVICE::ApplyRasterState()
     }
 }
 
+void GL_DEVICE::VertexSource(const GPU_VERTEX_BUFFER& buffer, GLuint& name, GLintptr& offset) const
+{
+    name = buffer.Name();
+    offset = GLintptr(state.stream.offset);
+    auto* skin = dynamic_cast<GPU_SKIN*>(state.skin);
+    GLuint skinned = 0;
+    GLintptr skinnedOffset = 0;
+    if (!skin || skin->Bytes() != buffer.Size() || !skin->Source(skinned, skinnedOffset)) return;
+    name = skinned;
+    offset += skinnedOffset;
+}
+
 bool GL_DEVICE::PrepareDraw(PRIMITIVE type, GLuint buffer, GLintptr offset, GLsizei stride, GLuint elements)
 {
     BindFramebuffer(state.renderTarget ? targetFramebuffer : backFramebuffer);
@@ -260,8 +272,10 @@ RESULT GL_DEVICE::DrawPrimitive(PRIMITIVE type, uint32_t startVertex, uint32_t p
     auto* buffer = dynamic_cast<GPU_VERTEX_BUFFER*>(state.stream.buffer);
     if (!buffer) return RESULT_FAIL;
     if (primitiveCount == 0) return RESULT_OK;
-    if (!PrepareDraw(type, buffer->Name(), state.stream.offset, GLsizei(state.stream.stride), 0))
-        return RESULT_FAIL;
+    GLuint name;
+    GLintptr offset;
+    VertexSource(*buffer, name, offset);
+    if (!PrepareDraw(type, name, offset, GLsizei(state.stream.stride), 0)) return RESULT_FAIL;
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(PrimitiveVertexCount(type, primitiveCount)));
     return RESULT_OK;
 }
@@ -274,9 +288,10 @@ RESULT GL_DEVICE::DrawIndexedPrimitive(PRIMITIVE type, int32_t baseVertex, uint3
     auto* indices = dynamic_cast<GPU_INDEX_BUFFER*>(state.indices);
     if (!buffer || !indices) return RESULT_FAIL;
     if (primitiveCount == 0) return RESULT_OK;
-    if (!PrepareDraw(type, buffer->Name(), state.stream.offset, GLsizei(state.stream.stride),
-                     indices->Name()))
-        return RESULT_FAIL;
+    GLuint name;
+    GLintptr offset;
+    VertexSource(*buffer, name, offset);
+    if (!PrepareDraw(type, name, offset, GLsizei(state.stream.stride), indices->Name())) return RESULT_FAIL;
     glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(PrimitiveVertexCount(type, primitiveCount)),
                              GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(uintptr_t(startIndex) * 2),
                              baseVertex);

@@ -189,3 +189,19 @@ RESULT SKIN_INFO::UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* so
     }
     return RESULT_OK;
 }
+
+SKIN_DESCRIPTION SKIN_INFO::Describe(const void* bindPose) const
+{
+    SKIN_DESCRIPTION d;
+    d.vertices = bindPose;
+    d.vertexCount = vertexCount;
+    d.stride = layout.stride;
+    d.position = uint32_t(layout.position);
+    d.normal = layout.normal;
+    d.boneCount = GetNumBones();
+    d.sourceOf = sourceOf.data();
+    d.weightedCount = uint32_t(firstInfluence.size() - 1);
+    d.firstInfluence = firstInfluence.data();
+    d.influences = influences.data();
+    return d;
+}

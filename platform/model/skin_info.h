@@ -40,13 +40,6 @@ struct SKIN_BONE
     std::vector<float> weights;       // parallel to vertices
 };
 
-// One bone's weight on a vertex.
-struct SKIN_INFLUENCE
-{
-    uint32_t bone = 0;
-    float weight = 0;
-};
-
 // A run of consecutive vertices that bones move. In a rigid run every vertex has the one influence
 // `rigid`, so the vector loop scales that bone's matrix once for the whole run; otherwise each vertex
 // blends its own influences.
@@ -81,6 +74,9 @@ class SKIN_INFO
     // The same with the given way; fails for a way SkinningAvailable refuses.
     RESULT UpdateSkinnedMesh(const MATRIX* boneTransforms, const void* source, void* destination,
                              SKINNING way) const;
+    // The skin for a device that blends on the graphics card, with bindPose as its vertices; it points into
+    // this skin information and the given vertices, which DEVICE::CreateSkin copies.
+    SKIN_DESCRIPTION Describe(const void* bindPose) const;
 
   private:
     SKIN_INFO() = default;

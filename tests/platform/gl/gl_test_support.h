@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,17 @@ inline DEVICE& TestDevice()
     if (!device) throw std::runtime_error("no GL device");
     return *device;
 }
+
+// Skins made while it lives are skinned on the graphics card even where the device would leave them to the
+// processor (a software rasteriser, as under Xvfb): the device chooses as each skin is made.
+class GPU_SKINNING_ON
+{
+  public:
+    GPU_SKINNING_ON() { setenv("VARDEK_GPU_SKINNING", "1", 1); }
+    ~GPU_SKINNING_ON() { unsetenv("VARDEK_GPU_SKINNING"); }
+    GPU_SKINNING_ON(const GPU_SKINNING_ON&) = delete;
+    GPU_SKINNING_ON& operator=(const GPU_SKINNING_ON&) = delete;
+};
 
 // Row-vector projection taking pixel (x, y) with depth z to clip space, for a target of width × height.
 inline MATRIX PixelProjection(float width, float height)
