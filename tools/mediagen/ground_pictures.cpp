@@ -128,15 +128,15 @@ float Mask(float x, float y)
         float mx = (a[0] + b[0]) / 2, my = (a[1] + b[1]) / 2;
         float cx = mx + (mx == 75 ? 0 : (mx < 75 ? -bow : bow)),
               cy = my + (my == 75 ? 0 : (my < 75 ? -bow : bow));
-        float nearest = 1e9f;
+        float nearest2 = 1e18f; // squared: one root per road, not one per sample
         for (int i = 0; i <= 120; ++i)
         {
             float t = i / 120.0f, u = 1 - t;
             float px = u * u * a[0] + 2 * u * t * cx + t * t * b[0];
             float py = u * u * a[1] + 2 * u * t * cy + t * t * b[1];
-            nearest = std::min(nearest, std::hypot(x - px, y - py));
+            nearest2 = std::min(nearest2, (x - px) * (x - px) + (y - py) * (y - py));
         }
-        m *= SmoothStep(halfWidth, halfWidth + edge, nearest);
+        m *= SmoothStep(halfWidth, halfWidth + edge, std::sqrt(nearest2));
     }
     for (const auto& s : starts)
     {
