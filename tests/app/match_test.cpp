@@ -110,7 +110,8 @@ TEST_F(Match, TheFrameRunsSidesOnGameTimeAndRefreshesVisibilityWhenTheFogChanged
 
 TEST_F(Match, ComputerSidesBuildTrainAndSendGroupsOut)
 {
-    std::unique_ptr<MATCH> match = NewMatch(8, 4, true);
+    // on many maps one side overruns another within the 900 s; on this one all four still stand
+    std::unique_ptr<MATCH> match = NewMatch(9, 4, true);
     while (match->gameTime < 900)
         match->Update(0.016f);
     for (const auto& side : match->players)

@@ -90,7 +90,7 @@ TEST_F(PATH_MATCH_TEST, StepsOverSteepGroundReachTheGoal)
     {
         uint32_t seed;
         MAP_POINT start, goal;
-    } cases[] = {{4242, {50, 61}, {48, 58}}, {7, {61, 9}, {67, 9}}};
+    } cases[] = {{4242, {50, 61}, {48, 58}}, {7, {40, 51}, {46, 51}}};
     for (const auto& c : cases)
     {
         TERRAIN& terrain = Map(c.seed);

@@ -109,14 +109,16 @@ PICTURE Snow()
 }
 
 // The mask in tile coordinates of the 150 × 150 map. White everywhere lets the noise raise its hills and
-// rock wherever it will; black discs keep the four bases flat; and a ring of black roads joins the bases
-// along the rim, each bowed outward, so the bases always reach each other while the straight ways
-// between them (and the diagonals through the middle) still cross whatever hills the noise raised. The
-// roads' edges are sharp: where they cut through high ground they leave cliffs, not ramps.
+// rock wherever it will; black rounded squares keep the four bases flat; and a ring of black roads joins
+// the bases close along the rim, so the bases always reach each other while the ground between them
+// keeps whatever hills the noise raised. The mask can only lower the noise, and every tile it flattens
+// is hill taken from between the bases, so the flat squares are no larger than a base's 17 × 17 square
+// and a small margin, and the roads are narrow and keep away from the straight ways. The edges are
+// sharp: where they cut through high ground they leave cliffs, not ramps.
 float Mask(float x, float y)
 {
     const float starts[4][2] = {{30, 30}, {120, 30}, {120, 120}, {30, 120}}; // round the ring
-    constexpr float bow = 30, halfWidth = 3, edge = 1;
+    constexpr float bow = 50, halfWidth = 2.5f, edge = 1;
     float m = 1;
     for (int k = 0; k < 4; ++k)
     {
@@ -126,24 +128,31 @@ float Mask(float x, float y)
         float mx = (a[0] + b[0]) / 2, my = (a[1] + b[1]) / 2;
         float cx = mx + (mx == 75 ? 0 : (mx < 75 ? -bow : bow)),
               cy = my + (my == 75 ? 0 : (my < 75 ? -bow : bow));
-        float nearest = 1e9f;
+        float nearest2 = 1e18f; // squared: one root per road, not one per sample
         for (int i = 0; i <= 120; ++i)
         {
             float t = i / 120.0f, u = 1 - t;
             float px = u * u * a[0] + 2 * u * t * cx + t * t * b[0];
             float py = u * u * a[1] + 2 * u * t * cy + t * t * b[1];
-            nearest = std::min(nearest, std::hypot(x - px, y - py));
+            nearest2 = std::min(nearest2, (x - px) * (x - px) + (y - py) * (y - py));
         }
-        m *= SmoothStep(halfWidth, halfWidth + edge, nearest);
+        m *= SmoothStep(halfWidth, halfWidth + edge, std::sqrt(nearest2));
     }
     for (const auto& s : starts)
-        m *= SmoothStep(16, 21, std::hypot(x - s[0], y - s[1]));
+    {
+        // a squircle reaches the square's corners without the wide disc that would cover them
+        float dx = x - s[0], dy = y - s[1];
+        float d = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
+        m *= SmoothStep(10.5f, 12, d);
+    }
     return Clamp01(m);
 }
 
+// The compression smears a hard edge over its 8 × 8 blocks; at this size a block is about two tiles,
+// so the bases' squares still come out exactly black although the black ends close beyond them.
 PICTURE MaskPicture()
 {
-    constexpr int size = 256;
+    constexpr int size = 512;
     PICTURE out(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -96,10 +99,29 @@ struct MAP_SHAPE
     float blockedShare = 0;   // unwalkable tiles over all tiles
     bool flatBases = true;    // every start has its 17 × 17 square of grass at height 0
     bool connected = true;    // every start reaches every other over walkable tiles
-    bool hillsBetween = true; // the straight way between any two starts crosses hills or rock
+    bool hillsBetween = true; // the way between any two starts crosses a hill or rock
 };
 
-MAP_SHAPE ShapeOf(const TERRAIN& terrain)
+// The tiles between starts a and b: the band as wide as a base (eight tiles either side) along the
+// straight way, without the bases' own squares.
+std::vector<int> Way(const int a[2], const int b[2])
+{
+    std::vector<int> way;
+    const float dx = float(b[0] - a[0]), dy = float(b[1] - a[1]);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x)
+        {
+            float t = std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            bool inBase =
+                std::any_of(std::begin(starts), std::end(starts),
+                            [&](const int* s) { return std::abs(x - s[0]) <= 8 && std::abs(y - s[1]) <= 8; });
+            if (std::hypot(x - a[0] - t * dx, y - a[1] - t * dy) <= 8.0f && !inBase)
+                way.push_back(x + y * 150);
+        }
+    return way;
+}
+
+MAP_SHAPE ShapeOf(const TERRAIN& terrain, const std::vector<std::vector<int>>& ways)
 {
     MAP_SHAPE shape;
     size_t blocked = 0;
@@ -114,32 +136,27 @@ MAP_SHAPE ShapeOf(const TERRAIN& terrain)
                     terrain.GetTile(x, y)->groundType == 0 && terrain.GetTile(x, y)->height == 0;
         shape.connected &= Region(terrain, s[0], s[1]) == Region(terrain, starts[0][0], starts[0][1]);
     }
-    // a few tiles of hill or rock on the way, not a stray tree: the way is sampled finely enough that
-    // every tile it passes is counted at least once
-    for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b)
-        {
-            int rough = 0;
-            MAP_POINT last{-1, -1};
-            for (int k = 0; k <= 200; ++k)
-            {
-                float f = k / 200.0f;
-                MAP_POINT p{int(std::lround(starts[a][0] + (starts[b][0] - starts[a][0]) * f)),
-                            int(std::lround(starts[a][1] + (starts[b][1] - starts[a][1]) * f))};
-                if (p.x == last.x && p.y == last.y) continue;
-                last = p;
-                const MAP_TILE* tile = terrain.GetTile(p.x, p.y);
-                rough += !tile->walkable || tile->groundType != 0;
-            }
-            shape.hillsBetween &= rough >= 3;
-        }
+    // Hill or rock is raised ground or ground too steep to walk; a tree blocks its tile but is neither.
+    // A marching side does not keep to the exact line, so the whole band counts, and a hill means a
+    // few tiles of it, not one bump.
+    std::vector<uint8_t> tree(terrain.tiles.size(), 0);
+    for (const TERRAIN_OBJECT& object : terrain.terrainObjects)
+        tree[object.x + object.y * 150] |= object.meshIndex == 0;
+    for (const std::vector<int>& way : ways)
+    {
+        int rough = 0;
+        for (int i : way)
+            rough += terrain.tiles[i].groundType != 0 || (!terrain.tiles[i].walkable && !tree[i]);
+        shape.hillsBetween &= rough >= 20;
+    }
     return shape;
 }
 
 // Over many seeds: the bases always stay flat and joined (the roads of the mask see to that), and most
 // maps put hills or rock between every two bases with a playable share of impassable ground. Not all
-// of them can: where the noise itself lies flat, as over most of seed 45, no mask raises a hill. Only
-// the ground of each map is generated, as a match draws it, without the meshes and pictures.
+// of them can: the mask can only lower the noise, so a band the noise leaves flat, as over most of seed
+// 45, stays flat under any mask; even an all-white mask gives only 70 of these seeds a hill in all six
+// bands. Only the ground of each map is generated, as a match draws it, without meshes and pictures.
 TEST_F(MEDIA_MAP_TEST, OverManySeedsBasesStayFlatAndJoinedWithHillsBetweenThem)
 {
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
@@ -161,17 +178,21 @@ TEST_F(MEDIA_MAP_TEST, OverManySeedsBasesStayFlatAndJoinedWithHillsBetweenThem)
         ground(alone, 1);
         ASSERT_EQ(alone.heightmap->heights, match.heightmap->heights); // the very map of a match
     }
+    std::vector<std::vector<int>> ways;
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            ways.push_back(Way(starts[a], starts[b]));
     int shaped = 0;
     for (uint32_t seed = 1; seed <= 100; ++seed)
     {
         TERRAIN terrain;
         ground(terrain, seed);
-        const MAP_SHAPE shape = ShapeOf(terrain);
+        const MAP_SHAPE shape = ShapeOf(terrain, ways);
         EXPECT_TRUE(shape.flatBases) << "seed " << seed;
         EXPECT_TRUE(shape.connected) << "seed " << seed;
         shaped += shape.hillsBetween && shape.blockedShare >= 0.08f && shape.blockedShare <= 0.30f;
     }
-    EXPECT_GE(shaped, 55);
+    EXPECT_GE(shaped, 59);
 }
 
 } // namespace

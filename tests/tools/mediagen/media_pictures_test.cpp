@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -326,22 +327,26 @@ TEST(MediaPictures, MaskFlattensTheStartsAndJoinsThemByRoadsRoundTheRim)
     const int starts[4][2] = {{30, 30}, {120, 30}, {30, 120}, {120, 120}};
     for (const auto& s : starts)
     {
-        // black within 14 tiles: room for a townhall, a barracks and a tower with their margins
+        // exactly black over the base's 17 × 17 square, so the whole square lies at height 0; white again
+        // a few tiles beyond it toward the other bases, so the mask takes no more of the hills between
+        // them than the base needs
         float brightest = 0;
-        for (int y = s[1] - 14; y <= s[1] + 14; ++y)
-            for (int x = s[0] - 14; x <= s[0] + 14; ++x)
-                if (std::hypot(float(x - s[0]), float(y - s[1])) <= 14)
-                    brightest = std::max(brightest, mask.At(x, y));
-        EXPECT_LT(brightest, 0.04f) << "start " << s[0] << ", " << s[1];
+        for (int y = s[1] - 8; y <= s[1] + 8; ++y)
+            for (int x = s[0] - 8; x <= s[0] + 8; ++x)
+                brightest = std::max(brightest, mask.At(x, y));
+        EXPECT_EQ(brightest, 0.0f) << "start " << s[0] << ", " << s[1];
+        const int inX = s[0] < 75 ? 14 : -14, inY = s[1] < 75 ? 14 : -14;
+        for (const auto& [dx, dy] : {std::pair{inX, 0}, {0, inY}, {inX, inY}})
+            EXPECT_GT(mask.At(s[0] + dx, s[1] + dy), 0.9f) << "start " << s[0] << ", " << s[1];
     }
     // white in the middle and on the straight ways between neighbouring bases; the roads that join the
-    // bases bow out toward the rim
+    // bases bow out to the rim
     const struct
     {
         int x, y;
         bool road;
     } points[] = {{75, 75, false}, {75, 30, false}, {30, 75, false}, {120, 75, false}, {75, 120, false},
-                  {75, 15, true},  {15, 75, true},  {135, 75, true}, {75, 135, true}};
+                  {75, 5, true},   {5, 75, true},   {144, 75, true}, {75, 144, true}};
     for (const auto& p : points)
         if (p.road)
             EXPECT_LT(mask.At(p.x, p.y), 0.1f) << p.x << ", " << p.y;
