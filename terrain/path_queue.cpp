@@ -13,8 +13,7 @@ void PATH_QUEUE::Resize(size_t tiles, int32_t rowLength)
     touched.assign(tileCount, 0);
     used.clear();
     bucketCount = 0;
-    nextOrder = 0;
-    count = 0;
+    touchedCount = 0;
 }
 
 void PATH_QUEUE::AddBuckets(uint32_t bucket)
@@ -43,9 +42,7 @@ void PATH_QUEUE::Reset()
         }
         used[word] = 0;
     }
-    for (uint32_t i = 0; i < nextOrder; ++i)
+    for (uint32_t i = 0; i < touchedCount; ++i)
         kept[margin + touched[i]] = UNTOUCHED;
-    lowest = UINT32_MAX;
-    nextOrder = 0;
-    count = 0;
+    touchedCount = 0;
 }

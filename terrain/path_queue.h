@@ -52,15 +52,53 @@ class PATH_QUEUE
     SEARCH_TILE& operator[](int32_t tile) { return records[tile]; }
     // 5 × the tile's cost: what entering it by a straight step adds; a diagonal step, twice.
     float& CostTerm(int32_t tile) { return costTerms[margin + tile]; }
+
+    class OPEN_LIST;
+
+  private:
+    static constexpr float BUCKETS_PER_SCORE = 16.0f;
+
+    // Sets back what the last search touched: the queue is empty and every tile counts as untouched.
+    void Reset();
+    void AddBuckets(uint32_t bucket);
+
+    std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
+    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
+    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
+    std::vector<int32_t> touched;     // the tiles the last search touched, in entry order
+    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
+    int32_t columns = 0;
+    std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
+                                // showed empty (PopMin clears the bits of buckets left empty)
+    size_t tileCount = 0;
+    uint32_t bucketCount = 0;  // buckets b hold scores in [b / 16, (b + 1) / 16)
+    uint32_t touchedCount = 0; // how many tiles the last search touched
+};
+
+// One search's open list, made on the stack over the queue for that search. It works on its own copies of
+// the queue's pointers and counters, which the compiler keeps in registers: it must reload the queue's
+// own members after every store through a record, which it cannot prove leaves them alone. When it goes,
+// it leaves the queue what the next search's reset needs.
+class PATH_QUEUE::OPEN_LIST
+{
+  public:
+    explicit OPEN_LIST(PATH_QUEUE& queue) : queue(queue)
+    {
+        queue.Reset();
+        Attach();
+    }
+    ~OPEN_LIST() { queue.touchedCount = nextOrder; }
+    OPEN_LIST(const OPEN_LIST&) = delete;
+    OPEN_LIST& operator=(const OPEN_LIST&) = delete;
+
+    const SEARCH_TILE& operator[](int32_t tile) const { return records[tile]; }
     // The tiles' cost terms and kept score bits, indexed by tile; valid from −(columns + 4) to
     // tileCount + columns + 4, where the margins hold cost 0 and UNTOUCHED.
-    const float* CostTerms() const { return costTerms.data() + margin; }
-    const uint32_t* Kept() const { return kept.data() + margin; }
+    const float* CostTerms() const { return costTerms; }
+    const uint32_t* Kept() const { return kept; }
 
-    // Starts a search: the queue is empty and every tile counts as untouched.
-    void Reset();
     bool Empty() const { return count == 0; }
-    size_t Size() const { return count; }
+    uint32_t Size() const { return count; }
 
     // A path of that score (positive), steps and parent reaches the tile. It is kept if it is the first
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
@@ -69,8 +107,8 @@ class PATH_QUEUE
     [[gnu::always_inline]] void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         const uint32_t bits = std::bit_cast<uint32_t>(score);
-        if (bits >= kept[margin + tile]) return;
-        if (kept[margin + tile] == UNTOUCHED)
+        if (bits >= kept[tile]) return;
+        if (kept[tile] == UNTOUCHED)
             Enter(tile, score, steps, parent);
         else
             Better(tile, score, steps, parent);
@@ -81,7 +119,7 @@ class PATH_QUEUE
     {
         SEARCH_TILE& node = records[tile];
         const uint32_t bits = std::bit_cast<uint32_t>(score);
-        kept[margin + tile] = bits;
+        kept[tile] = bits;
         touched[nextOrder] = tile;
         node.key = uint64_t{bits} << 32 | nextOrder++;
         node.steps = steps;
@@ -99,7 +137,7 @@ class PATH_QUEUE
         // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
         if (closed && OnChain(tile, parent)) return;
         const uint32_t bits = std::bit_cast<uint32_t>(score);
-        kept[margin + tile] = bits;
+        kept[tile] = bits;
         node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
         node.steps = steps;
         node.parent = parent;
@@ -119,7 +157,7 @@ class PATH_QUEUE
             while (!bits)
                 bits = used[++word];
             lowest = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
-            const int32_t head = static_cast<int32_t>(tileCount + lowest);
+            const int32_t head = sentinels + static_cast<int32_t>(lowest);
             int32_t best = records[head].next;
             if (best == head)
             {
@@ -141,8 +179,6 @@ class PATH_QUEUE
     }
 
   private:
-    static constexpr float BUCKETS_PER_SCORE = 16.0f;
-
     enum : uint8_t
     {
         NO_CHAIN,
@@ -198,8 +234,12 @@ class PATH_QUEUE
     }
     void Insert(int32_t tile, uint32_t bucket)
     {
-        if (bucket >= bucketCount) AddBuckets(bucket);
-        const int32_t head = static_cast<int32_t>(tileCount + bucket);
+        if (bucket >= bucketCount) [[unlikely]]
+        {
+            queue.AddBuckets(bucket);
+            Attach();
+        }
+        const int32_t head = sentinels + static_cast<int32_t>(bucket);
         SEARCH_TILE &node = records[tile], &sentinel = records[head];
         node.previous = head;
         node.next = sentinel.next;
@@ -208,19 +248,26 @@ class PATH_QUEUE
         used[bucket / 64] |= uint64_t{1} << (bucket % 64);
         lowest = std::min(lowest, bucket); // a select: tiles land below the lowest bucket now and then
     }
-    void AddBuckets(uint32_t bucket);
+    // Takes the queue's storage, again after buckets were added (which moves the records).
+    void Attach()
+    {
+        records = queue.records.data();
+        costTerms = queue.costTerms.data() + queue.margin;
+        kept = queue.kept.data() + queue.margin;
+        touched = queue.touched.data();
+        used = queue.used.data();
+        bucketCount = queue.bucketCount;
+    }
 
-    std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
-    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
-    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
-    std::vector<int32_t> touched;     // the tiles the current search touched, in entry order
-    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
-    int32_t columns = 0;
-    std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
-                                // showed empty (PopMin clears the bits of buckets left empty)
-    size_t tileCount = 0;
-    uint32_t bucketCount = 0; // buckets b hold scores in [b / 16, (b + 1) / 16)
-    uint32_t lowest = 0;      // no queued tile lies in a bucket below this one
-    uint32_t nextOrder = 0;   // entry counter of the current search: the number of tiles it touched
-    size_t count = 0;         // queued tiles
+    PATH_QUEUE& queue;
+    SEARCH_TILE* records = nullptr; // the queue's records and storage, as Attach last found them
+    const float* costTerms = nullptr;
+    uint32_t* kept = nullptr;
+    int32_t* touched = nullptr;
+    uint64_t* used = nullptr;
+    uint32_t bucketCount = 0;
+    int32_t sentinels = static_cast<int32_t>(queue.tileCount); // the record of bucket 0's sentinel
+    uint32_t lowest = UINT32_MAX; // no queued tile lies in a bucket below this one
+    uint32_t nextOrder = 0;       // entry counter: the number of tiles this search touched
+    uint32_t count = 0;           // queued tiles
 };
