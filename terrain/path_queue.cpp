@@ -23,8 +23,8 @@ void PATH_QUEUE::AddBuckets(uint32_t bucket)
     records.resize(tileCount + buckets);
     for (uint32_t b = bucketCount; b < buckets; ++b)
     {
-        const int32_t head = static_cast<int32_t>(tileCount + b);
-        records[head].next = records[head].previous = head;
+        const size_t head = tileCount + b;
+        records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
     }
     used.resize(buckets / 64, 0);
     bucketCount = buckets;
@@ -37,8 +37,8 @@ void PATH_QUEUE::Reset()
     {
         for (uint64_t bits = used[word]; bits; bits &= bits - 1)
         {
-            const int32_t head = static_cast<int32_t>(tileCount + word * 64 + std::countr_zero(bits));
-            records[head].next = records[head].previous = head;
+            const size_t head = tileCount + word * 64 + std::countr_zero(bits);
+            records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
         }
         used[word] = 0;
     }

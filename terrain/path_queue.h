@@ -8,7 +8,9 @@
 // its entry order, so the choice is the one a scan of the whole append-ordered list would make. Each
 // bucket is a circular list threaded through the records, closed by a sentinel record of its own after
 // the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile links
-// only to itself: that is how it is told from an open one.
+// only to itself: that is how it is told from an open one. The links are the records' byte offsets from
+// the first, so following one is a single load: an index would first have to be scaled by the record's
+// size, on the critical path of every step along a list.
 //
 // Two per-tile values sit apart from the records, in plain arrays with a margin of more than a row on
 // both sides: the cost term and the score bits of the path kept to the tile. The search reads them for
@@ -34,8 +36,8 @@ struct SEARCH_TILE
     uint64_t key;   // score bits << 32 | entry order
     int32_t steps;  // steps from the start
     int32_t parent; // grid index of the predecessor, −1 none
-    int32_t next;   // the bucket list: neighbours; the record itself once closed
-    int32_t previous;
+    uint32_t next;  // the bucket list, as byte offsets of records: neighbours; the record itself once closed
+    uint32_t previous;
 };
 
 class PATH_QUEUE
@@ -53,11 +55,12 @@ class PATH_QUEUE
     // 5 × the tile's cost: what entering it by a straight step adds; a diagonal step, twice.
     float& CostTerm(int32_t tile) { return costTerms[margin + tile]; }
 
+    // Buckets b hold scores in [b / 16, (b + 1) / 16).
+    static constexpr float BUCKETS_PER_SCORE = 16.0f;
+
     class OPEN_LIST;
 
   private:
-    static constexpr float BUCKETS_PER_SCORE = 16.0f;
-
     // Sets back what the last search touched: the queue is empty and every tile counts as untouched.
     void Reset();
     void AddBuckets(uint32_t bucket);
@@ -117,34 +120,47 @@ class PATH_QUEUE::OPEN_LIST
     // search has not touched.
     [[gnu::always_inline]] void Enter(int32_t tile, float score, int32_t steps, int32_t parent)
     {
-        SEARCH_TILE& node = records[tile];
-        const uint32_t bits = std::bit_cast<uint32_t>(score);
+        Enter(tile, std::bit_cast<uint32_t>(score), Bucket(score), steps, parent);
+    }
+    // The same with the score's bits and bucket (Bucket) worked out by the caller.
+    [[gnu::always_inline]] void Enter(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
+                                      int32_t parent)
+    {
+        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
+        SEARCH_TILE& node = At(link);
         kept[tile] = bits;
         touched[nextOrder] = tile;
         node.key = uint64_t{bits} << 32 | nextOrder++;
         node.steps = steps;
         node.parent = parent;
         ++count;
-        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+        Insert(link, bucket);
     }
     // Better: a path to a touched tile that scores lower than the kept one.
     [[gnu::always_inline]] void Better(int32_t tile, float score, int32_t steps, int32_t parent)
     {
-        SEARCH_TILE& node = records[tile];
-        const bool closed = node.next == tile;
+        Better(tile, std::bit_cast<uint32_t>(score), Bucket(score), steps, parent);
+    }
+    [[gnu::always_inline]] void Better(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
+                                       int32_t parent)
+    {
+        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
+        SEARCH_TILE& node = At(link);
+        const bool closed = node.next == link;
         // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
         // one that reached it first): taking that parent would close the chain into a loop that the walk
         // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
         if (closed && OnChain(tile, parent)) return;
-        const uint32_t bits = std::bit_cast<uint32_t>(score);
         kept[tile] = bits;
         node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
         node.steps = steps;
         node.parent = parent;
         if (closed) return;
-        Unlink(tile);
-        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+        Unlink(link);
+        Insert(link, bucket);
     }
+    // The bucket of a score, as a vector lane's product and truncation give it too.
+    static uint32_t Bucket(float score) { return static_cast<uint32_t>(score * BUCKETS_PER_SCORE); }
     // Removes the tile with the lowest key from the list; it is closed from then on. Forced inline, as
     // Offer is: the search calls it for every tile it expands, and at -O2 the compiler left both out of
     // line, a call per neighbour.
@@ -157,24 +173,24 @@ class PATH_QUEUE::OPEN_LIST
             while (!bits)
                 bits = used[++word];
             lowest = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
-            const int32_t head = sentinels + static_cast<int32_t>(lowest);
-            int32_t best = records[head].next;
+            const uint32_t head = sentinels + lowest * RECORD_SIZE;
+            uint32_t best = At(head).next;
             if (best == head)
             {
                 // Emptied by tiles moving to lower buckets since its bit was set.
                 used[word] &= ~(uint64_t{1} << (lowest % 64));
                 continue;
             }
-            for (int32_t t = records[best].next; t != head; t = records[t].next)
-                if (records[t].key < records[best].key) best = t;
+            for (uint32_t t = At(best).next; t != head; t = At(t).next)
+                if (At(t).key < At(best).key) best = t;
             Unlink(best);
             // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
             // branch, since whether it empties is a toss-up.
-            used[word] &= ~(uint64_t{records[head].next == head} << (lowest % 64));
-            SEARCH_TILE& node = records[best];
+            used[word] &= ~(uint64_t{At(head).next == head} << (lowest % 64));
+            SEARCH_TILE& node = At(best);
             node.next = node.previous = best;
             --count;
-            return best;
+            return static_cast<int32_t>(best / RECORD_SIZE);
         }
     }
 
@@ -226,25 +242,32 @@ class PATH_QUEUE::OPEN_LIST
             records[t].chain = NO_CHAIN;
     }
 
-    void Unlink(int32_t tile)
+    static constexpr uint32_t RECORD_SIZE = sizeof(SEARCH_TILE);
+    // The record at a link's byte offset.
+    SEARCH_TILE& At(uint32_t link) const
     {
-        SEARCH_TILE& node = records[tile];
-        records[node.previous].next = node.next;
-        records[node.next].previous = node.previous;
+        return *reinterpret_cast<SEARCH_TILE*>(reinterpret_cast<char*>(records) + link);
     }
-    void Insert(int32_t tile, uint32_t bucket)
+
+    void Unlink(uint32_t link)
+    {
+        SEARCH_TILE& node = At(link);
+        At(node.previous).next = node.next;
+        At(node.next).previous = node.previous;
+    }
+    void Insert(uint32_t link, uint32_t bucket)
     {
         if (bucket >= bucketCount) [[unlikely]]
         {
             queue.AddBuckets(bucket);
             Attach();
         }
-        const int32_t head = sentinels + static_cast<int32_t>(bucket);
-        SEARCH_TILE &node = records[tile], &sentinel = records[head];
+        const uint32_t head = sentinels + bucket * RECORD_SIZE;
+        SEARCH_TILE &node = At(link), &sentinel = At(head);
         node.previous = head;
         node.next = sentinel.next;
-        records[sentinel.next].previous = tile;
-        sentinel.next = tile;
+        At(sentinel.next).previous = link;
+        sentinel.next = link;
         used[bucket / 64] |= uint64_t{1} << (bucket % 64);
         lowest = std::min(lowest, bucket); // a select: tiles land below the lowest bucket now and then
     }
@@ -266,7 +289,7 @@ class PATH_QUEUE::OPEN_LIST
     int32_t* touched = nullptr;
     uint64_t* used = nullptr;
     uint32_t bucketCount = 0;
-    int32_t sentinels = static_cast<int32_t>(queue.tileCount); // the record of bucket 0's sentinel
+    uint32_t sentinels = static_cast<uint32_t>(queue.tileCount) * RECORD_SIZE; // the link of bucket 0
     uint32_t lowest = UINT32_MAX; // no queued tile lies in a bucket below this one
     uint32_t nextOrder = 0;       // entry counter: the number of tiles this search touched
     uint32_t count = 0;           // queued tiles
