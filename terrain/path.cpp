@@ -107,12 +107,13 @@ template <bool WIDE, bool AVOID_UNITS>
 #endif
     PATH_QUEUE::OPEN_LIST open(search);
     open.Enter(startIndex, startScore, 0, -1);
-    while (!open.Empty())
+    for (;;)
     {
         if constexpr (AVOID_UNITS)
             if (open.Size() > 100) return false;
         const int32_t ci = open.PopMin();
         if (ci == goalIndex) return true;
+        if (ci < 0) return false;
         // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
         // the records.
         const int32_t steps = open[ci].steps + 1;
@@ -168,7 +169,6 @@ template <bool WIDE, bool AVOID_UNITS>
         };
         ForEachSlot(std::make_integer_sequence<int, 8>{}, offerNeighbour);
     }
-    return false;
 }
 
 bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, int32_t columns,

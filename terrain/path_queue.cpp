@@ -26,14 +26,16 @@ void PATH_QUEUE::AddBuckets(uint32_t bucket)
         const size_t head = tileCount + b;
         records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
     }
-    used.resize(buckets / 64, 0);
+    if (!used.empty()) used.back() = 0; // the old stop mark's word now holds buckets
+    used.resize(buckets / 64 + 1, 0);
+    used.back() = 1;
     bucketCount = buckets;
 }
 
 void PATH_QUEUE::Reset()
 {
     // Only buckets with a used bit can still hold tiles of the last search.
-    for (size_t word = 0; word < used.size(); ++word)
+    for (size_t word = 0; word < bucketCount / 64; ++word)
     {
         for (uint64_t bits = used[word]; bits; bits &= bits - 1)
         {

@@ -72,7 +72,8 @@ class PATH_QUEUE
     size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
     int32_t columns = 0;
     std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
-                                // showed empty (PopMin clears the bits of buckets left empty)
+                                // showed empty (PopMin clears the bits of buckets left empty); then
+                                // a word whose first bit, always set, is the stop mark
     size_t tileCount = 0;
     uint32_t bucketCount = 0;  // buckets b hold scores in [b / 16, (b + 1) / 16)
     uint32_t touchedCount = 0; // how many tiles the last search touched
@@ -100,7 +101,8 @@ class PATH_QUEUE::OPEN_LIST
     const float* CostTerms() const { return costTerms; }
     const uint32_t* Kept() const { return kept; }
 
-    bool Empty() const { return count == 0; }
+    // Queued tiles. Only the searches that look at it pay for counting: otherwise the compiler drops the
+    // count, since an empty list shows at the stop mark past the last bucket.
     uint32_t Size() const { return count; }
 
     // A path of that score (positive), steps and parent reaches the tile. It is kept if it is the first
@@ -161,9 +163,9 @@ class PATH_QUEUE::OPEN_LIST
     }
     // The bucket of a score, as a vector lane's product and truncation give it too.
     static uint32_t Bucket(float score) { return static_cast<uint32_t>(score * BUCKETS_PER_SCORE); }
-    // Removes the tile with the lowest key from the list; it is closed from then on. Forced inline, as
-    // Offer is: the search calls it for every tile it expands, and at -O2 the compiler left both out of
-    // line, a call per neighbour.
+    // Removes the tile with the lowest key from the list, which is closed from then on; −1 when the list is
+    // empty. Forced inline, as Offer is: the search calls it for every tile it expands, and at -O2 the
+    // compiler left both out of line, a call per neighbour.
     [[gnu::always_inline]] int32_t PopMin()
     {
         for (;;)
@@ -173,6 +175,7 @@ class PATH_QUEUE::OPEN_LIST
             while (!bits)
                 bits = used[++word];
             lowest = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
+            if (lowest >= bucketCount) return -1; // the stop mark
             const uint32_t head = sentinels + lowest * RECORD_SIZE;
             uint32_t best = At(head).next;
             if (best == head)
@@ -183,11 +186,13 @@ class PATH_QUEUE::OPEN_LIST
             }
             for (uint32_t t = At(best).next; t != head; t = At(t).next)
                 if (At(t).key < At(best).key) best = t;
-            Unlink(best);
-            // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
-            // branch, since whether it empties is a toss-up.
-            used[word] &= ~(uint64_t{At(head).next == head} << (lowest % 64));
             SEARCH_TILE& node = At(best);
+            const uint32_t next = node.next, previous = node.previous;
+            At(previous).next = next;
+            At(next).previous = previous;
+            // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
+            // branch, since whether it empties is a toss-up, and told from the links already at hand.
+            used[word] &= ~(static_cast<uint64_t>((next == head) & (previous == head)) << (lowest % 64));
             node.next = node.previous = best;
             --count;
             return static_cast<int32_t>(best / RECORD_SIZE);
