@@ -31,7 +31,6 @@ struct SEARCH_TILE
     int16_t x, y;  // the tile's column and row, so the search never divides its index (maps are far
                    // narrower than 32,768 tiles)
     uint8_t links; // bit k set where the tile's neighbours[k] is non-null
-    uint8_t chain; // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
     // The current search's state, meaningful once it has touched the tile (kept bits below UNTOUCHED).
     uint64_t key;   // score bits << 32 | entry order
     int32_t steps;  // steps from the start
@@ -200,51 +199,17 @@ class PATH_QUEUE::OPEN_LIST
     }
 
   private:
-    enum : uint8_t
+    // Is the tile on the parent chain that runs from `from` back to the start? Steps fall by at least one
+    // at each step back along a chain (a tile takes its parent's steps plus one, and the parent's can only
+    // fall later), so past the first tile with no more steps than the tile the chain cannot meet it. A
+    // closed tile improves only by a path of about its own length, so the walk stops a step or two back.
+    bool OnChain(int32_t tile, int32_t from) const
     {
-        NO_CHAIN,
-        FROM_CHAIN,
-        TILE_CHAIN
-    };
-    // Is the tile on the parent chain that runs from `from` back to the start? Both chains, from `from`
-    // and from the tile itself, are walked a step at a time, each marking what it passes, until one meets
-    // a mark of the other (the first step marks the tile): the tile's own chain never comes back to the
-    // tile, so the tile is on the other one only if they meet at the tile. The chains of two neighbours
-    // usually meet a few steps back, far short of the start.
-    bool OnChain(int32_t tile, int32_t from)
-    {
-        bool on = false;
-        for (int32_t a = from, b = tile; a >= 0 || b >= 0;)
-        {
-            if (a >= 0)
-            {
-                if (records[a].chain == TILE_CHAIN)
-                {
-                    on = a == tile;
-                    break;
-                }
-                records[a].chain = FROM_CHAIN;
-                a = records[a].parent;
-            }
-            if (b >= 0)
-            {
-                if (records[b].chain == FROM_CHAIN)
-                {
-                    on = b == tile;
-                    break;
-                }
-                records[b].chain = TILE_CHAIN;
-                b = records[b].parent;
-            }
-        }
-        Unmark(from, FROM_CHAIN);
-        Unmark(tile, TILE_CHAIN);
-        return on;
-    }
-    void Unmark(int32_t t, uint8_t chain)
-    {
-        for (; t >= 0 && records[t].chain == chain; t = records[t].parent)
-            records[t].chain = NO_CHAIN;
+        const int32_t steps = records[tile].steps;
+        int32_t t = from;
+        while (t >= 0 && records[t].steps > steps)
+            t = records[t].parent;
+        return t == tile;
     }
 
     static constexpr uint32_t RECORD_SIZE = sizeof(SEARCH_TILE);
