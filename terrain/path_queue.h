@@ -74,7 +74,7 @@ class PATH_QUEUE
                                 // showed empty (PopMin clears the bits of buckets left empty); then
                                 // a word whose first bit, always set, is the stop mark
     size_t tileCount = 0;
-    uint32_t bucketCount = 0;  // buckets b hold scores in [b / 16, (b + 1) / 16)
+    uint32_t bucketCount = 0;  // a multiple of 64: whole words of used bits
     uint32_t touchedCount = 0; // how many tiles the last search touched
 };
 
@@ -123,7 +123,7 @@ class PATH_QUEUE::OPEN_LIST
     {
         Enter(tile, std::bit_cast<uint32_t>(score), Bucket(score), steps, parent);
     }
-    // The same with the score's bits and bucket (Bucket) worked out by the caller.
+    // Enter and Better also come with the score's bits and bucket (Bucket) worked out by the caller.
     [[gnu::always_inline]] void Enter(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
                                       int32_t parent)
     {
