@@ -46,12 +46,22 @@ template <class FOUR, class EIGHT, class T>
     lanes = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Scores the eight neighbours of tile ci as the one-at-a-time search does, into scores; returns bit k set
+// What the lanes give each neighbour slot, worked out for all eight at once so that entering a tile only
+// looks its values up.
+struct NEIGHBOUR_LANES
+{
+    uint32_t bits[8];    // the score's bits
+    uint32_t buckets[8]; // the score's bucket
+    int32_t tiles[8];    // the neighbour's grid index
+};
+
+// Scores the eight neighbours of tile ci as the one-at-a-time search does, into lanes; returns bit k set
 // where slot k's score is below the kept one and bit 8 + k where slot k's tile is untouched (whether the
 // slot links a tile is left to the caller).
-[[gnu::always_inline]] inline uint32_t ScoreNeighbours(const PATH_QUEUE& search, int32_t ci, int32_t columns,
+[[gnu::always_inline]] inline uint32_t ScoreNeighbours(const PATH_QUEUE::OPEN_LIST& open, int32_t ci,
+                                                       int32_t columns, const LANES8& offsets,
                                                        int32_t towardX, int32_t towardY, int32_t steps,
-                                                       float scores[8])
+                                                       NEIGHBOUR_LANES& lanes)
 {
     constexpr LANES8 dx = {NEIGHBOUR_DX[0], NEIGHBOUR_DX[1], NEIGHBOUR_DX[2], NEIGHBOUR_DX[3],
                            NEIGHBOUR_DX[4], NEIGHBOUR_DX[5], NEIGHBOUR_DX[6], NEIGHBOUR_DX[7]};
@@ -60,12 +70,16 @@ template <class FOUR, class EIGHT, class T>
     const LANES8 x = towardX + dx, y = towardY + dy;
     const LANES8 whole = (x < 0 ? -x : x) + (y < 0 ? -y : y) + steps;
     FLOATS8 costTerms;
-    LoadNeighbours<FLOATS4>(search.CostTerms(), ci, columns, costTerms);
+    LoadNeighbours<FLOATS4>(open.CostTerms(), ci, columns, costTerms);
     constexpr FLOATS8 stepLength = {2, 1, 2, 1, 1, 2, 1, 2}; // the Manhattan length of each slot's step
     const FLOATS8 score = __builtin_convertvector(whole, FLOATS8) + costTerms * stepLength;
-    std::memcpy(scores, &score, sizeof score);
+    std::memcpy(lanes.bits, &score, sizeof score);
+    const LANES8 buckets = __builtin_convertvector(score * PATH_QUEUE::BUCKETS_PER_SCORE, LANES8);
+    std::memcpy(lanes.buckets, &buckets, sizeof buckets);
+    const LANES8 tiles = ci + offsets;
+    std::memcpy(lanes.tiles, &tiles, sizeof tiles);
     LANES8 kept;
-    LoadNeighbours<LANES4>(reinterpret_cast<const int32_t*>(search.Kept()), ci, columns, kept);
+    LoadNeighbours<LANES4>(reinterpret_cast<const int32_t*>(open.Kept()), ci, columns, kept);
     // Positive floats' bits compare as the floats do, and UNTOUCHED is above them all.
     constexpr LANES8 slotBits = {1, 2, 4, 8, 16, 32, 64, 128};
     constexpr int32_t untouched = PATH_QUEUE::UNTOUCHED;
@@ -87,24 +101,30 @@ template <bool WIDE, bool AVOID_UNITS>
     const int32_t goalX = goalIndex % columns, goalY = goalIndex / columns;
     const int32_t offsets[8] = {-columns - 1, -columns, -columns + 1, -1, 1,
                                 columns - 1,  columns,  columns + 1};
-    search.Reset();
-    search.Offer(startIndex, startScore, 0, -1);
-    while (!search.Empty())
+#ifdef VARDEK_WIDE_SCORING
+    LANES8 offsetLanes;
+    std::memcpy(&offsetLanes, offsets, sizeof offsetLanes);
+#endif
+    PATH_QUEUE::OPEN_LIST open(search);
+    open.Enter(startIndex, startScore, 0, -1);
+    for (;;)
     {
         if constexpr (AVOID_UNITS)
-            if (search.Size() > 100) return false;
-        const int32_t ci = search.PopMin();
+            if (open.Size() > 100) return false;
+        const int32_t ci = open.PopMin();
         if (ci == goalIndex) return true;
+        if (ci < 0) return false;
         // What the neighbours need of the expanded tile, copied out: offering may add buckets, which moves
         // the records.
-        const int32_t steps = search[ci].steps + 1;
-        const uint32_t neighbours = search[ci].links;
-        const int32_t towardX = search[ci].x - goalX, towardY = search[ci].y - goalY;
+        const int32_t steps = open[ci].steps + 1;
+        const uint32_t neighbours = open[ci].links;
+        const int32_t towardX = open[ci].x - goalX, towardY = open[ci].y - goalY;
 #ifdef VARDEK_WIDE_SCORING
         if constexpr (WIDE)
         {
-            float scores[8];
-            const uint32_t found = ScoreNeighbours(search, ci, columns, towardX, towardY, steps, scores);
+            NEIGHBOUR_LANES lanes;
+            const uint32_t found =
+                ScoreNeighbours(open, ci, columns, offsetLanes, towardX, towardY, steps, lanes);
             // New tiles take their entry orders in slot order, as one at a time; a better path to a
             // touched tile takes none, so those can come after.
             uint32_t fresh = found >> 8 & neighbours;
@@ -112,16 +132,16 @@ template <bool WIDE, bool AVOID_UNITS>
             for (; fresh; fresh &= fresh - 1)
             {
                 const int k = std::countr_zero(fresh);
-                const int32_t ni = ci + offsets[k];
+                const int32_t ni = lanes.tiles[k];
                 if (AVOID_UNITS && tiles[ni].occupant) continue;
-                search.Enter(ni, scores[k], steps, ci);
+                open.Enter(ni, lanes.bits[k], lanes.buckets[k], steps, ci);
             }
             for (; better; better &= better - 1)
             {
                 const int k = std::countr_zero(better);
-                const int32_t ni = ci + offsets[k];
+                const int32_t ni = lanes.tiles[k];
                 if (AVOID_UNITS && tiles[ni].occupant) continue;
-                search.Better(ni, scores[k], steps, ci);
+                open.Better(ni, lanes.bits[k], lanes.buckets[k], steps, ci);
             }
             continue;
         }
@@ -144,12 +164,11 @@ template <bool WIDE, bool AVOID_UNITS>
             // twice: the Manhattan length of the step.
             const int32_t distance = distanceX[NEIGHBOUR_DX[k] + 1] + distanceY[NEIGHBOUR_DY[k] + 1];
             constexpr float stepLength = NEIGHBOUR_DX[k] && NEIGHBOUR_DY[k] ? 2.0f : 1.0f;
-            const float score = static_cast<float>(distance + steps) + search.CostTerms()[ni] * stepLength;
-            search.Offer(ni, score, steps, ci);
+            const float score = static_cast<float>(distance + steps) + open.CostTerms()[ni] * stepLength;
+            open.Offer(ni, score, steps, ci);
         };
         ForEachSlot(std::make_integer_sequence<int, 8>{}, offerNeighbour);
     }
-    return false;
 }
 
 bool SearchOneAtATime(PATH_QUEUE& search, const std::vector<MAP_TILE>& tiles, int32_t columns,

@@ -13,8 +13,7 @@ void PATH_QUEUE::Resize(size_t tiles, int32_t rowLength)
     touched.assign(tileCount, 0);
     used.clear();
     bucketCount = 0;
-    nextOrder = 0;
-    count = 0;
+    touchedCount = 0;
 }
 
 void PATH_QUEUE::AddBuckets(uint32_t bucket)
@@ -24,28 +23,28 @@ void PATH_QUEUE::AddBuckets(uint32_t bucket)
     records.resize(tileCount + buckets);
     for (uint32_t b = bucketCount; b < buckets; ++b)
     {
-        const int32_t head = static_cast<int32_t>(tileCount + b);
-        records[head].next = records[head].previous = head;
+        const size_t head = tileCount + b;
+        records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
     }
-    used.resize(buckets / 64, 0);
+    if (!used.empty()) used.back() = 0; // the old stop mark's word now holds buckets
+    used.resize(buckets / 64 + 1, 0);
+    used.back() = 1;
     bucketCount = buckets;
 }
 
 void PATH_QUEUE::Reset()
 {
     // Only buckets with a used bit can still hold tiles of the last search.
-    for (size_t word = 0; word < used.size(); ++word)
+    for (size_t word = 0; word < bucketCount / 64; ++word)
     {
         for (uint64_t bits = used[word]; bits; bits &= bits - 1)
         {
-            const int32_t head = static_cast<int32_t>(tileCount + word * 64 + std::countr_zero(bits));
-            records[head].next = records[head].previous = head;
+            const size_t head = tileCount + word * 64 + std::countr_zero(bits);
+            records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
         }
         used[word] = 0;
     }
-    for (uint32_t i = 0; i < nextOrder; ++i)
+    for (uint32_t i = 0; i < touchedCount; ++i)
         kept[margin + touched[i]] = UNTOUCHED;
-    lowest = UINT32_MAX;
-    nextOrder = 0;
-    count = 0;
+    touchedCount = 0;
 }

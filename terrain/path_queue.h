@@ -8,7 +8,9 @@
 // its entry order, so the choice is the one a scan of the whole append-ordered list would make. Each
 // bucket is a circular list threaded through the records, closed by a sentinel record of its own after
 // the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile links
-// only to itself: that is how it is told from an open one.
+// only to itself: that is how it is told from an open one. The links are the records' byte offsets from
+// the first, so following one is a single load: an index would first have to be scaled by the record's
+// size, on the critical path of every step along a list.
 //
 // Two per-tile values sit apart from the records, in plain arrays with a margin of more than a row on
 // both sides: the cost term and the score bits of the path kept to the tile. The search reads them for
@@ -29,13 +31,12 @@ struct SEARCH_TILE
     int16_t x, y;  // the tile's column and row, so the search never divides its index (maps are far
                    // narrower than 32,768 tiles)
     uint8_t links; // bit k set where the tile's neighbours[k] is non-null
-    uint8_t chain; // which of the two chains OnChain walks has passed the tile; NO_CHAIN between walks
     // The current search's state, meaningful once it has touched the tile (kept bits below UNTOUCHED).
     uint64_t key;   // score bits << 32 | entry order
     int32_t steps;  // steps from the start
     int32_t parent; // grid index of the predecessor, −1 none
-    int32_t next;   // the bucket list: neighbours; the record itself once closed
-    int32_t previous;
+    uint32_t next;  // the bucket list, as byte offsets of records: neighbours; the record itself once closed
+    uint32_t previous;
 };
 
 class PATH_QUEUE
@@ -52,15 +53,56 @@ class PATH_QUEUE
     SEARCH_TILE& operator[](int32_t tile) { return records[tile]; }
     // 5 × the tile's cost: what entering it by a straight step adds; a diagonal step, twice.
     float& CostTerm(int32_t tile) { return costTerms[margin + tile]; }
+
+    // Buckets b hold scores in [b / 16, (b + 1) / 16).
+    static constexpr float BUCKETS_PER_SCORE = 16.0f;
+
+    class OPEN_LIST;
+
+  private:
+    // Sets back what the last search touched: the queue is empty and every tile counts as untouched.
+    void Reset();
+    void AddBuckets(uint32_t bucket);
+
+    std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
+    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
+    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
+    std::vector<int32_t> touched;     // the tiles the last search touched, in entry order
+    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
+    int32_t columns = 0;
+    std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
+                                // showed empty (PopMin clears the bits of buckets left empty); then
+                                // a word whose first bit, always set, is the stop mark
+    size_t tileCount = 0;
+    uint32_t bucketCount = 0;  // a multiple of 64: whole words of used bits
+    uint32_t touchedCount = 0; // how many tiles the last search touched
+};
+
+// One search's open list, made on the stack over the queue for that search. It works on its own copies of
+// the queue's pointers and counters, which the compiler keeps in registers: it must reload the queue's
+// own members after every store through a record, which it cannot prove leaves them alone. When it goes,
+// it leaves the queue what the next search's reset needs.
+class PATH_QUEUE::OPEN_LIST
+{
+  public:
+    explicit OPEN_LIST(PATH_QUEUE& queue) : queue(queue)
+    {
+        queue.Reset();
+        Attach();
+    }
+    ~OPEN_LIST() { queue.touchedCount = nextOrder; }
+    OPEN_LIST(const OPEN_LIST&) = delete;
+    OPEN_LIST& operator=(const OPEN_LIST&) = delete;
+
+    const SEARCH_TILE& operator[](int32_t tile) const { return records[tile]; }
     // The tiles' cost terms and kept score bits, indexed by tile; valid from −(columns + 4) to
     // tileCount + columns + 4, where the margins hold cost 0 and UNTOUCHED.
-    const float* CostTerms() const { return costTerms.data() + margin; }
-    const uint32_t* Kept() const { return kept.data() + margin; }
+    const float* CostTerms() const { return costTerms; }
+    const uint32_t* Kept() const { return kept; }
 
-    // Starts a search: the queue is empty and every tile counts as untouched.
-    void Reset();
-    bool Empty() const { return count == 0; }
-    size_t Size() const { return count; }
+    // Queued tiles. Only the searches that look at it pay for counting: otherwise the compiler drops the
+    // count, since an empty list shows at the stop mark past the last bucket.
+    uint32_t Size() const { return count; }
 
     // A path of that score (positive), steps and parent reaches the tile. It is kept if it is the first
     // path to the tile in this search (the tile then joins the list) or scores lower than the kept one; a
@@ -69,8 +111,8 @@ class PATH_QUEUE
     [[gnu::always_inline]] void Offer(int32_t tile, float score, int32_t steps, int32_t parent)
     {
         const uint32_t bits = std::bit_cast<uint32_t>(score);
-        if (bits >= kept[margin + tile]) return;
-        if (kept[margin + tile] == UNTOUCHED)
+        if (bits >= kept[tile]) return;
+        if (kept[tile] == UNTOUCHED)
             Enter(tile, score, steps, parent);
         else
             Better(tile, score, steps, parent);
@@ -79,37 +121,50 @@ class PATH_QUEUE
     // search has not touched.
     [[gnu::always_inline]] void Enter(int32_t tile, float score, int32_t steps, int32_t parent)
     {
-        SEARCH_TILE& node = records[tile];
-        const uint32_t bits = std::bit_cast<uint32_t>(score);
-        kept[margin + tile] = bits;
+        Enter(tile, std::bit_cast<uint32_t>(score), Bucket(score), steps, parent);
+    }
+    // Enter and Better also come with the score's bits and bucket (Bucket) worked out by the caller.
+    [[gnu::always_inline]] void Enter(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
+                                      int32_t parent)
+    {
+        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
+        SEARCH_TILE& node = At(link);
+        kept[tile] = bits;
         touched[nextOrder] = tile;
         node.key = uint64_t{bits} << 32 | nextOrder++;
         node.steps = steps;
         node.parent = parent;
         ++count;
-        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+        Insert(link, bucket);
     }
     // Better: a path to a touched tile that scores lower than the kept one.
     [[gnu::always_inline]] void Better(int32_t tile, float score, int32_t steps, int32_t parent)
     {
-        SEARCH_TILE& node = records[tile];
-        const bool closed = node.next == tile;
+        Better(tile, std::bit_cast<uint32_t>(score), Bucket(score), steps, parent);
+    }
+    [[gnu::always_inline]] void Better(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
+                                       int32_t parent)
+    {
+        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
+        SEARCH_TILE& node = At(link);
+        const bool closed = node.next == link;
         // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
         // one that reached it first): taking that parent would close the chain into a loop that the walk
         // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
         if (closed && OnChain(tile, parent)) return;
-        const uint32_t bits = std::bit_cast<uint32_t>(score);
-        kept[margin + tile] = bits;
+        kept[tile] = bits;
         node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
         node.steps = steps;
         node.parent = parent;
         if (closed) return;
-        Unlink(tile);
-        Insert(tile, static_cast<uint32_t>(score * BUCKETS_PER_SCORE));
+        Unlink(link);
+        Insert(link, bucket);
     }
-    // Removes the tile with the lowest key from the list; it is closed from then on. Forced inline, as
-    // Offer is: the search calls it for every tile it expands, and at -O2 the compiler left both out of
-    // line, a call per neighbour.
+    // The bucket of a score, as a vector lane's product and truncation give it too.
+    static uint32_t Bucket(float score) { return static_cast<uint32_t>(score * BUCKETS_PER_SCORE); }
+    // Removes the tile with the lowest key from the list, which is closed from then on; −1 when the list is
+    // empty. Forced inline, as Offer is: the search calls it for every tile it expands, and at -O2 the
+    // compiler left both out of line, a call per neighbour.
     [[gnu::always_inline]] int32_t PopMin()
     {
         for (;;)
@@ -119,108 +174,93 @@ class PATH_QUEUE
             while (!bits)
                 bits = used[++word];
             lowest = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
-            const int32_t head = static_cast<int32_t>(tileCount + lowest);
-            int32_t best = records[head].next;
+            if (lowest >= bucketCount) return -1; // the stop mark
+            const uint32_t head = sentinels + lowest * RECORD_SIZE;
+            uint32_t best = At(head).next;
             if (best == head)
             {
                 // Emptied by tiles moving to lower buckets since its bit was set.
                 used[word] &= ~(uint64_t{1} << (lowest % 64));
                 continue;
             }
-            for (int32_t t = records[best].next; t != head; t = records[t].next)
-                if (records[t].key < records[best].key) best = t;
-            Unlink(best);
+            for (uint32_t t = At(best).next; t != head; t = At(t).next)
+                if (At(t).key < At(best).key) best = t;
+            SEARCH_TILE& node = At(best);
+            const uint32_t next = node.next, previous = node.previous;
+            At(previous).next = next;
+            At(next).previous = previous;
             // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
-            // branch, since whether it empties is a toss-up.
-            used[word] &= ~(uint64_t{records[head].next == head} << (lowest % 64));
-            SEARCH_TILE& node = records[best];
+            // branch, since whether it empties is a toss-up, and told from the links already at hand.
+            used[word] &= ~(static_cast<uint64_t>((next == head) & (previous == head)) << (lowest % 64));
             node.next = node.previous = best;
             --count;
-            return best;
+            return static_cast<int32_t>(best / RECORD_SIZE);
         }
     }
 
   private:
-    static constexpr float BUCKETS_PER_SCORE = 16.0f;
+    // Is the tile on the parent chain that runs from `from` back to the start? Steps fall by at least one
+    // at each step back along a chain (a tile takes its parent's steps plus one, and the parent's can only
+    // fall later), so past the first tile with no more steps than the tile the chain cannot meet it. A
+    // closed tile improves only by a path of about its own length, so the walk stops a step or two back.
+    bool OnChain(int32_t tile, int32_t from) const
+    {
+        const int32_t steps = records[tile].steps;
+        int32_t t = from;
+        while (t >= 0 && records[t].steps > steps)
+            t = records[t].parent;
+        return t == tile;
+    }
 
-    enum : uint8_t
+    static constexpr uint32_t RECORD_SIZE = sizeof(SEARCH_TILE);
+    // The record at a link's byte offset.
+    SEARCH_TILE& At(uint32_t link) const
     {
-        NO_CHAIN,
-        FROM_CHAIN,
-        TILE_CHAIN
-    };
-    // Is the tile on the parent chain that runs from `from` back to the start? Both chains, from `from`
-    // and from the tile itself, are walked a step at a time, each marking what it passes, until one meets
-    // a mark of the other (the first step marks the tile): the tile's own chain never comes back to the
-    // tile, so the tile is on the other one only if they meet at the tile. The chains of two neighbours
-    // usually meet a few steps back, far short of the start.
-    bool OnChain(int32_t tile, int32_t from)
+        return *reinterpret_cast<SEARCH_TILE*>(reinterpret_cast<char*>(records) + link);
+    }
+
+    void Unlink(uint32_t link)
     {
-        bool on = false;
-        for (int32_t a = from, b = tile; a >= 0 || b >= 0;)
+        SEARCH_TILE& node = At(link);
+        At(node.previous).next = node.next;
+        At(node.next).previous = node.previous;
+    }
+    void Insert(uint32_t link, uint32_t bucket)
+    {
+        if (bucket >= bucketCount) [[unlikely]]
         {
-            if (a >= 0)
-            {
-                if (records[a].chain == TILE_CHAIN)
-                {
-                    on = a == tile;
-                    break;
-                }
-                records[a].chain = FROM_CHAIN;
-                a = records[a].parent;
-            }
-            if (b >= 0)
-            {
-                if (records[b].chain == FROM_CHAIN)
-                {
-                    on = b == tile;
-                    break;
-                }
-                records[b].chain = TILE_CHAIN;
-                b = records[b].parent;
-            }
+            queue.AddBuckets(bucket);
+            Attach();
         }
-        Unmark(from, FROM_CHAIN);
-        Unmark(tile, TILE_CHAIN);
-        return on;
-    }
-    void Unmark(int32_t t, uint8_t chain)
-    {
-        for (; t >= 0 && records[t].chain == chain; t = records[t].parent)
-            records[t].chain = NO_CHAIN;
-    }
-
-    void Unlink(int32_t tile)
-    {
-        SEARCH_TILE& node = records[tile];
-        records[node.previous].next = node.next;
-        records[node.next].previous = node.previous;
-    }
-    void Insert(int32_t tile, uint32_t bucket)
-    {
-        if (bucket >= bucketCount) AddBuckets(bucket);
-        const int32_t head = static_cast<int32_t>(tileCount + bucket);
-        SEARCH_TILE &node = records[tile], &sentinel = records[head];
+        const uint32_t head = sentinels + bucket * RECORD_SIZE;
+        SEARCH_TILE &node = At(link), &sentinel = At(head);
         node.previous = head;
         node.next = sentinel.next;
-        records[sentinel.next].previous = tile;
-        sentinel.next = tile;
+        At(sentinel.next).previous = link;
+        sentinel.next = link;
         used[bucket / 64] |= uint64_t{1} << (bucket % 64);
         lowest = std::min(lowest, bucket); // a select: tiles land below the lowest bucket now and then
     }
-    void AddBuckets(uint32_t bucket);
+    // Takes the queue's storage, again after buckets were added (which moves the records).
+    void Attach()
+    {
+        records = queue.records.data();
+        costTerms = queue.costTerms.data() + queue.margin;
+        kept = queue.kept.data() + queue.margin;
+        touched = queue.touched.data();
+        used = queue.used.data();
+        bucketCount = queue.bucketCount;
+    }
 
-    std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
-    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
-    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
-    std::vector<int32_t> touched;     // the tiles the current search touched, in entry order
-    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
-    int32_t columns = 0;
-    std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
-                                // showed empty (PopMin clears the bits of buckets left empty)
-    size_t tileCount = 0;
-    uint32_t bucketCount = 0; // buckets b hold scores in [b / 16, (b + 1) / 16)
-    uint32_t lowest = 0;      // no queued tile lies in a bucket below this one
-    uint32_t nextOrder = 0;   // entry counter of the current search: the number of tiles it touched
-    size_t count = 0;         // queued tiles
+    PATH_QUEUE& queue;
+    SEARCH_TILE* records = nullptr; // the queue's records and storage, as Attach last found them
+    const float* costTerms = nullptr;
+    uint32_t* kept = nullptr;
+    int32_t* touched = nullptr;
+    uint64_t* used = nullptr;
+    uint32_t bucketCount = 0;
+    uint32_t sentinels = static_cast<uint32_t>(queue.tileCount) * RECORD_SIZE; // the link of bucket 0
+    uint32_t lowest = UINT32_MAX; // no queued tile lies in a bucket below this one
+    uint32_t nextOrder = 0;       // entry counter: the number of tiles this search touched
+    uint32_t count = 0;           // queued tiles
 };

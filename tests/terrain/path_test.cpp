@@ -83,6 +83,37 @@ TEST(FindPath, WithAvoidUnitsAnOccupiedGoalIsReplacedByTheFreeRingTileNearestThe
     EXPECT_TRUE(terrain.FindPath(2, 5, 8, 5, true, self).empty());
 }
 
+// A unit penned in by others, its goal too far for the local reach test: the search runs out of open
+// tiles and gives no path, and what it leaves behind changes no later answer.
+TEST(FindPath, APennedUnitRunsOutOfTilesAndLaterSearchesAreUnharmed)
+{
+    TERRAIN terrain;
+    MakePlain(terrain, 30, 30);
+    SIGHTED unit{{5, 5}, 0};
+    const MAPOBJECT* self = reinterpret_cast<const MAPOBJECT*>(&unit);
+    for (int32_t y = 3; y <= 7; ++y)
+        for (int32_t x = 3; x <= 7; ++x)
+            if (x == 3 || x == 7 || y == 3 || y == 7) terrain.GetTile(x, y)->occupant = StandIn(1);
+    const struct
+    {
+        MAP_POINT start, goal;
+        bool avoid;
+    } cases[] = {
+        {{5, 5}, {25, 25}, true},   // the pen's nine tiles, then nothing
+        {{5, 5}, {25, 25}, false},  // over the other units
+        {{10, 20}, {25, 20}, true}, // elsewhere
+        {{5, 5}, {25, 25}, true},   // penned again, after searches that went further
+        {{25, 5}, {10, 12}, true},
+    };
+    for (const auto& c : cases)
+    {
+        const PATH path = terrain.FindPath(c.start.x, c.start.y, c.goal.x, c.goal.y, c.avoid, self);
+        EXPECT_EQ(path, ReferenceFindPath(terrain, c.start.x, c.start.y, c.goal.x, c.goal.y, c.avoid, self))
+            << "(" << c.start.x << ", " << c.start.y << ") avoid " << c.avoid;
+        EXPECT_EQ(path.empty(), c.avoid && c.start == (MAP_POINT{5, 5}));
+    }
+}
+
 TEST(FindPath, AGoalMovedOntoTheStartGivesThatTile)
 {
     // The unit is not on the start tile, so the start is the free tile nearest to itself.
