@@ -146,7 +146,7 @@ MODEL_FILE Building(const std::string& name, MESH_BUILDER& b, const std::vector<
     std::vector<MESH_MATERIAL> materials;
     for (const char* t : textures)
         materials.push_back({.texture = t});
-    file.meshes.push_back({name + "Mesh", b.Data(), materials, {}, {}});
+    file.meshes.push_back({name + "Mesh", b.Welded(), materials, {}, {}});
     return file;
 }
 

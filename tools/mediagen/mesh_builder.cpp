@@ -3,11 +3,41 @@
 #include "tools/mediagen/noise.h"
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace
 {
 constexpr float pi = 3.14159265f;
+
+// A vertex as the exact bits of its values; −0 counts as 0, as the two shade and print alike.
+using VERTEX_KEY = std::array<uint32_t, 9>;
+
+VERTEX_KEY Key(const MESH_VERTEX& vertex)
+{
+    const float values[8] = {vertex.position.x, vertex.position.y, vertex.position.z, vertex.normal.x,
+                             vertex.normal.y,   vertex.normal.z,   vertex.u,          vertex.v};
+    VERTEX_KEY key;
+    for (int i = 0; i < 8; ++i)
+    {
+        float value = values[i] == 0 ? 0.0f : values[i];
+        std::memcpy(&key[i], &value, sizeof value);
+    }
+    key[8] = uint32_t(vertex.bone);
+    return key;
 }
+
+struct VERTEX_KEY_HASH
+{
+    size_t operator()(const VERTEX_KEY& key) const
+    {
+        uint64_t h = 14695981039346656037ull; // FNV-1a over the words
+        for (uint32_t word : key)
+            h = (h ^ word) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+} // namespace
 
 uint32_t MESH_BUILDER::AddVertex(VECTOR3 position, VECTOR3 normal, float u, float v)
 {
@@ -81,12 +111,14 @@ void MESH_BUILDER::Cylinder(VECTOR3 base, float r0, float r1, float height, int 
     float circumference = 2 * pi * std::max(r0, r1);
     for (int i = 0; i < sides; ++i)
     {
-        float a0 = 2 * pi * i / sides, a1 = 2 * pi * (i + 1) / sides;
+        // the last facet ends on the first one's angle, so the rim closes on the very same points
+        float a0 = 2 * pi * i / sides, a1 = 2 * pi * ((i + 1) % sides) / sides,
+              aMid = pi * (2 * i + 1) / sides;
         auto rim = [&](float a, float r, float y) {
             return VECTOR3{base.x + r * std::cos(a), base.y + y, base.z + r * std::sin(a)};
         };
         auto normal = [&](float a) { return Vec3Normalize({std::cos(a), slope, std::sin(a)}); };
-        VECTOR3 n0 = normal(a0), n1 = normal(a1), nf = normal((a0 + a1) / 2);
+        VECTOR3 n0 = normal(a0), n1 = normal(a1), nf = normal(aMid);
         if (!smooth) n0 = n1 = nf;
         float u0 = float(i) / sides * circumference * uvScale,
               u1 = float(i + 1) / sides * circumference * uvScale;
@@ -124,7 +156,7 @@ void MESH_BUILDER::Sphere(VECTOR3 centre, VECTOR3 radii, int rings, int sides)
 {
     auto point = [&](int ring, int side, VECTOR3& normal, float& u, float& v)
     {
-        float theta = pi * ring / rings, phi = 2 * pi * side / sides;
+        float theta = pi * ring / rings, phi = 2 * pi * (side % sides) / sides; // closes on side 0
         VECTOR3 d{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
         normal = Vec3Normalize({d.x / radii.x, d.y / radii.y, d.z / radii.z});
         u = float(side) / sides * 2 * pi * radii.x * uvScale;
@@ -185,4 +217,23 @@ void MESH_BUILDER::Jitter(float amount, uint32_t seed, size_t firstVertex)
         VECTOR3 n = Vec3Normalize(Vec3Cross(b.position - a.position, c.position - a.position));
         a.normal = b.normal = c.normal = n;
     }
+}
+
+MESH_DATA MESH_BUILDER::Welded() const
+{
+    MESH_DATA out;
+    out.faceMaterial = data.faceMaterial;
+    std::unordered_map<VERTEX_KEY, uint32_t, VERTEX_KEY_HASH> first;
+    first.reserve(data.vertices.size());
+    std::vector<uint32_t> remap(data.vertices.size());
+    for (size_t i = 0; i < data.vertices.size(); ++i)
+    {
+        auto [found, added] = first.try_emplace(Key(data.vertices[i]), uint32_t(out.vertices.size()));
+        if (added) out.vertices.push_back(data.vertices[i]);
+        remap[i] = found->second;
+    }
+    out.faces.reserve(data.faces.size());
+    for (const auto& f : data.faces)
+        out.faces.push_back({remap[f[0]], remap[f[1]], remap[f[2]]});
+    return out;
 }

@@ -2,7 +2,8 @@
 // gable roofs, single triangles and quads). Every vertex carries a position, a normal and one texture
 // coordinate, the 32-byte layout the game's bounding boxes need. Texture coordinates are projected from the
 // position at a given texels-per-unit scale so tiling textures keep one density across a model. Each triangle
-// belongs to the current material (its subset) and, for skinned units, to the current bone.
+// belongs to the current material (its subset) and, for skinned units, to the current bone. The solids
+// add their corners unshared; Welded gives the mesh to write, with equal corners joined.
 #pragma once
 
 #include "platform/math.h"
@@ -57,6 +58,10 @@ class MESH_BUILDER
     // Moves every vertex by repeatable bumps to break up a too-regular solid (rocks, foliage), then gives
     // each face its own flat normal.
     void Jitter(float amount, uint32_t seed, size_t firstVertex = 0);
+    // The mesh with every set of equal vertices (position, normal, texture coordinate and bone all the
+    // same) made one, kept in the order of first appearance, and the faces pointing at it. The solids add
+    // a vertex per face corner; sharing them is what keeps skinning and drawing cheap.
+    MESH_DATA Welded() const;
     size_t VertexCount() const { return data.vertices.size(); }
 
   private:

@@ -63,7 +63,7 @@ MODEL_FILE SingleMesh(const std::string& name, MESH_BUILDER& builder, std::vecto
     MODEL_FILE file;
     file.root.name = name;
     file.root.mesh = 0;
-    file.meshes.push_back({name + "Mesh", builder.Data(), std::move(materials), {}, {}});
+    file.meshes.push_back({name + "Mesh", builder.Welded(), std::move(materials), {}, {}});
     return file;
 }
 

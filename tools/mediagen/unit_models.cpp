@@ -306,7 +306,7 @@ MODEL_FILE Unit(UNIT_KIND kind)
     const char* names[] = {"Farmer", "Soldier", "Magician"};
     std::string name = names[int(kind)];
     MODEL_FILE file;
-    MODEL_MESH mesh{name + "Mesh", body.b.Data(), body.materials, {}, {}};
+    MODEL_MESH mesh{name + "Mesh", body.b.Welded(), body.materials, {}, {}};
     for (int bone = 0; bone < BONE_COUNT; ++bone)
     {
         VECTOR3 joint = Widened(JointPosition(bone));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -234,6 +235,51 @@ TEST_F(MEDIA_UNITS_TEST, StandingUnitsFillTheirPickingBoxes)
         EXPECT_LT(width, 2.2f * u.c) << u.name;
         EXPECT_GT(body.boxMax.y * scale, 0.85f * u.h) << u.name;
         EXPECT_LT(body.boxMax.y * scale, 1.15f * u.h) << u.name;
+    }
+}
+
+const X_MESH* FirstMesh(const std::vector<X_FRAME>& frames)
+{
+    for (const X_FRAME& frame : frames)
+    {
+        if (!frame.meshes.empty()) return &frame.meshes[0];
+        if (const X_MESH* inside = FirstMesh(frame.children)) return inside;
+    }
+    return nullptr;
+}
+
+TEST_F(MEDIA_UNITS_TEST, EveryUnitVertexIsStoredOnceAndFollowsOneBoneWholly)
+{
+    // a vertex listed twice costs its skinning twice; one on two bones, or none, tears at the joints
+    for (const char* name : {"1.x", "2.x", "3.x"})
+    {
+        X_READ_RESULT read = LoadXFile(std::string("Media/units/") + name);
+        ASSERT_TRUE(read.Ok()) << read.error;
+        const X_MESH* mesh = FirstMesh(read.file.frames);
+        ASSERT_NE(mesh, nullptr) << name;
+        const size_t count = mesh->positions.size();
+        ASSERT_EQ(mesh->normals.size(), count) << name;
+        ASSERT_EQ(mesh->textureCoords.size(), count) << name;
+        std::vector<int> bone(count, -1);
+        for (size_t b = 0; b < mesh->skinWeights.size(); ++b)
+            for (size_t i = 0; i < mesh->skinWeights[b].vertexIndices.size(); ++i)
+            {
+                uint32_t v = mesh->skinWeights[b].vertexIndices[i];
+                EXPECT_EQ(bone[v], -1) << name << " vertex " << v << " on a second bone";
+                EXPECT_EQ(mesh->skinWeights[b].weights[i], 1.0f) << name << " vertex " << v;
+                bone[v] = int(b);
+            }
+        EXPECT_EQ(std::count(bone.begin(), bone.end(), -1), 0) << name << ": vertices on no bone";
+
+        std::vector<std::array<float, 9>> vertices;
+        for (size_t v = 0; v < count; ++v)
+        {
+            const VECTOR3 &p = mesh->positions[v], &n = mesh->normals[v];
+            const VECTOR2& t = mesh->textureCoords[v];
+            vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, float(bone[v])});
+        }
+        std::sort(vertices.begin(), vertices.end());
+        EXPECT_EQ(std::adjacent_find(vertices.begin(), vertices.end()), vertices.end()) << name;
     }
 }
 
