@@ -1,10 +1,11 @@
 // The whole game on a damaged install: a copy of the generated Media in a scratch folder with one of the
-// files the game reads removed, replaced by garbage or cut in half, one start of the game for each. Every
-// start must reach the menu, start a match that runs, write to "trace.txt" only the lines that name what
-// failed, and end with code 0 on Escape; a damaged file may not take longer to fail than a missing one.
-// Each file is a test of its own with an X server of its own, so that several files run side by side.
-// The intro film of the copy is a short one of a single colour (but where the film itself is damaged):
-// the real one plays ten seconds before every menu and proves nothing about the other files.
+// files the game reads removed, replaced by garbage or cut in half (the pictures the meshes name: a
+// folder's all at once), one start of the game for each. Every start must reach the menu, start a match
+// that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 on Escape; a
+// damaged file may not take longer to fail than a missing one. Each file is a test of its own with an X
+// server of its own, so that several run side by side. The copy's intro film is a short one of a single
+// colour (but where the film itself is damaged): the real one plays ten seconds before every menu and
+// proves nothing about the other files.
 #include "tests/platform/scratch_folder.h"
 #include "tools/mediagen/writers/avi_writer.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -165,13 +167,13 @@ bool MatchShown(const SCREEN_SHOT& shot, unsigned shown)
 
 struct DAMAGED_FILE
 {
-    const char* path;  // under the install folder
+    const char* path;  // under the install folder; a folder ending in "/" stands for all its pictures
     const char* trace; // the first line "trace.txt" holds then; "" for none
     unsigned shown = ALL_GOLD;
 };
 
-// Every file the game reads by name. A shader's line is its kind's compile failure; a source that could
-// be read follows it with the compiler's text.
+// Every file the game reads by name, and the pictures the meshes name. A shader's line is its kind's
+// compile failure; a source that could be read follows it with the compiler's text.
 const DAMAGED_FILE FILES[] = {
     {"Media/heightmaps/hm.jpg", ""},
     {"Media/textures/g.jpg", "Could not load grass.jpg"},
@@ -185,6 +187,8 @@ const DAMAGED_FILE FILES[] = {
     {"Media/units/1.x", ""},
     {"Media/units/2.x", ""},
     {"Media/units/3.x", ""},
+    {"Media/meshes/", ""},
+    {"Media/units/", ""},
     {"Media/shaders/li.vs", "Couldnt compile the Vertex Shader"},
     {"Media/shaders/te.ps", "Couldnt compile the Pixel Shader"},
     {"Media/shaders/ter.vs", "Couldnt compile the Vertex Shader"},
@@ -311,6 +315,7 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     EXPECT_TRUE(match) << what << ": no match";
     if (!match) return -1;
     const double toMatch = SecondsSince(clicked);
+    std::cout << what << ": menu after " << toMenu << " s, match " << toMatch << " s after the click\n";
 
     std::this_thread::sleep_for(1s); // the match runs on
     EXPECT_TRUE(game.Running()) << what << ": ended by itself with " << game.exitCode;
@@ -332,6 +337,7 @@ class DAMAGED_INSTALL : public testing::TestWithParam<DAMAGED_FILE>
 std::string TestName(const testing::TestParamInfo<DAMAGED_FILE>& info)
 {
     std::string name = std::string(info.param.path).substr(6); // past "Media/"
+    if (name.back() == '/') name += "pictures";
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
@@ -348,15 +354,28 @@ TEST_P(DAMAGED_INSTALL, RemovedGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
                           std::filesystem::copy_options::recursive);
     if (file.path != std::string(FILM)) install.Write(FILM, ShortFilm());
 
-    const std::vector<uint8_t> original = SCRATCH_FOLDER::Read(install.Path(file.path));
-    ASSERT_FALSE(original.empty()) << file.path;
+    std::vector<std::string> damaged = {file.path};
+    if (damaged[0].back() == '/')
+    {
+        damaged.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(install.Path(file.path)))
+            if (entry.path().extension() == ".dds")
+                damaged.push_back(std::string(file.path) + entry.path().filename().string());
+    }
+    std::vector<std::vector<uint8_t>> originals;
+    for (const std::string& path : damaged)
+        originals.push_back(SCRATCH_FOLDER::Read(install.Path(path)));
+    ASSERT_FALSE(originals.empty() || originals[0].empty()) << file.path;
     double missingSeconds = -1;
     for (DAMAGE damage : {REMOVED, GARBAGE, CUT_IN_HALF})
     {
-        if (damage == REMOVED)
-            std::filesystem::remove(install.Path(file.path));
-        else
-            install.Write(file.path, Damaged(original, damage));
+        for (size_t i = 0; i < damaged.size(); ++i)
+        {
+            if (damage == REMOVED)
+                std::filesystem::remove(install.Path(damaged[i]));
+            else
+                install.Write(damaged[i], Damaged(originals[i], damage));
+        }
         const double seconds = Play(install, file, damage);
         // Cut in half, the film plays the half that is left.
         const bool plays = damage == CUT_IN_HALF && file.path == std::string(FILM);

@@ -73,7 +73,7 @@ struct SHOT
 };
 
 // What the checks look for: the gold of frames and borders, the parchment of the counter bar, lit grass,
-// black, and the human side's red.
+// black, the human side's red and a roof's.
 bool Gold(RGB c)
 {
     return c.r > 140 && c.g > 95 && c.b < 120 && c.r > c.b + 60;
@@ -93,6 +93,11 @@ bool Black(RGB c)
 bool TeamRed(RGB c)
 {
     return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+// The townhall's roof, also where it stands in the dimmer light at the edge of sight.
+bool Roof(RGB c)
+{
+    return c.r > 55 && 2 * c.r > 5 * c.g && 2 * c.r > 5 * c.b;
 }
 
 class GAME_PROCESS
@@ -347,10 +352,16 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
                      });
     std::this_thread::sleep_for(12s);
     SHOT built = game.Shot("13-built");
-    EXPECT_LT(built.Share(siteX - 25, siteY - 40, siteX + 25, siteY, Grass), 0.5)
-        << "no building on the site";
-
-    game.ClickAt(siteX - 35, siteY - 20); // the middle of the building
+    // Where on the screen the building stands around the spot depends on the view; its red roof shows it,
+    // and a click in the roof's middle selects it.
+    const int left = siteX - 110, top = siteY - 100, right = std::min(siteX + 40, 650), bottom = siteY + 50;
+    EXPECT_GT(built.Share(left, top, right, bottom, Roof), 0.05) << "no building on the site";
+    int roofX = 0, roofY = 0, roof = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (Roof(built.At(x, y))) roofX += x, roofY += y, ++roof;
+    ASSERT_GT(roof, 0) << "no building on the site";
+    game.ClickAt(roofX / roof, roofY / roof);
     game.MoveTo(520, 560);
     SHOT townhall = game.Shot("14-townhall-selected");
     EXPECT_GT(townhall.Difference(built, 665, 440, 715, 510), 5.0) << "the townhall offers no farmer";
