@@ -385,7 +385,8 @@ TEST_P(DAMAGED_INSTALL, RemovedGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
         }
         else if (missingSeconds >= 0 && seconds >= 0 && !plays)
         {
-            EXPECT_LE(seconds, missingSeconds + 1.5)
+            // Room for a busy machine's noise, none for a reader that gets stuck on what it reads.
+            EXPECT_LE(seconds, missingSeconds * 1.5 + 0.5)
                 << file.path << " " << DAMAGE_NAMES[damage] << " fails slower than missing";
         }
     }
