@@ -382,10 +382,12 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     Shell("xdotool sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(400ms);
     SHOT arrived = game.Shot("17-units-selected");
-    // The walk shows as red (the side's colour) appearing around the goal. A goal on rock or a steep slope
-    // may be out of reach: goals on every side of the base are tried, those farthest from the new
-    // building (its roof and banners are red too) first, until the units are seen to reach one.
-    std::vector<std::array<int, 2>> goals = {{150, 300}, {600, 320}, {400, 170}, {240, 430}, {560, 420}};
+    // The walk shows as red (the side's colour) appearing around the goal. A goal on rock, or past the
+    // cliffs that ring a valley, may be out of reach: goals on every side of the base, far and near, are
+    // tried, those farthest from the new building (its roof and banners are red too) first, until the
+    // units are seen to reach one.
+    std::vector<std::array<int, 2>> goals = {{150, 300}, {600, 320}, {400, 170}, {240, 430}, {560, 420},
+                                             {280, 270}, {520, 270}, {290, 420}, {510, 430}, {400, 460}};
     std::stable_sort(
         goals.begin(), goals.end(),
         [&](const auto& a, const auto& b)
@@ -398,7 +400,7 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
         const SHOT before = game.Shot("17-units-selected");
         game.ClickAt(goal[0], goal[1], 3);
         game.MoveTo(520, 560);
-        arrived = game.WaitFor("18-units-moved", 20s,
+        arrived = game.WaitFor("18-units-moved", 15s,
                                [&](const SHOT& shot)
                                { return redAround(shot, goal) > redAround(before, goal) + 12; });
         moved = redAround(arrived, goal) > redAround(before, goal) + 12;
