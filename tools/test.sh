@@ -14,11 +14,14 @@ cmake --build build -j"$jobs"
 xvfb-run -a -s '-screen 0 1024x768x24' \
   ctest --test-dir build -LE e2e --output-on-failure --no-tests=error -j"$jobs" --timeout 600
 # The end-to-end tests (label e2e) play the whole game from outside, in the build above; the sanitizer
-# build skips them. The game draws a new map from the clock at every start and has no way to be given a
-# seed, so a map where the scripted player finds no building site or walks into rock can fail a run that
-# is not at fault: such a test gets up to three starts, each on a new map.
+# build skips them. The play test runs alone on this display; the damaged-install tests, one per file,
+# bring X servers of their own and run side by side, one more than the cores, since each spends part of
+# its time waiting on its game's screen. The game draws a new map from the clock at every start and has
+# no way to be given a seed: should a map still defeat the scripted player, the test gets up to three
+# starts, each on a new map.
 xvfb-run -a -s '-screen 0 1024x768x24' \
-  ctest --test-dir build -L e2e --output-on-failure --no-tests=error --repeat until-pass:3 --timeout 900
+  ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$((jobs + 1))" --repeat until-pass:3 \
+  --timeout 900
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

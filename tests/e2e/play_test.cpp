@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +73,7 @@ struct SHOT
 };
 
 // What the checks look for: the gold of frames and borders, the parchment of the counter bar, lit grass,
-// black, and the human side's red.
+// black, the human side's red and a roof's.
 bool Gold(RGB c)
 {
     return c.r > 140 && c.g > 95 && c.b < 120 && c.r > c.b + 60;
@@ -91,6 +93,11 @@ bool Black(RGB c)
 bool TeamRed(RGB c)
 {
     return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+// The townhall's roof, also where it stands in the dimmer light at the edge of sight.
+bool Roof(RGB c)
+{
+    return c.r > 55 && 2 * c.r > 5 * c.g && 2 * c.r > 5 * c.b;
 }
 
 class GAME_PROCESS
@@ -221,7 +228,9 @@ class GAME_PROCESS
     }
 
     pid_t pid = 0;
-    std::filesystem::path shots = std::filesystem::path(VARDEK_SHOT_DIR);
+    // Where the screenshots go: the build tree's, or VARDEK_E2E_SHOTS, so that runs side by side keep theirs.
+    std::filesystem::path shots =
+        std::getenv("VARDEK_E2E_SHOTS") ? std::getenv("VARDEK_E2E_SHOTS") : VARDEK_SHOT_DIR;
 };
 
 bool Sized(const SHOT& shot)
@@ -305,29 +314,32 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
         << "the townhall never became affordable";
     game.ClickAt(690, 475);
 
-    // The building stands up and to the left of the tile under the cursor. A click where it may not stand
-    // keeps the preview up; one where it may lays it down and brings the panel back. The map, and so where
-    // trees and rock stand, differs from run to run: sites are tried from near the farmer outward.
+    // The building stands up and to the left of the tile under the cursor, on flat open ground only. A
+    // click where it may not stand keeps the preview up; one where it may lays it down and brings the panel
+    // back. The map, and so where hills, rock and trees stand, differs from run to run: spots on a grid over
+    // the view are tried, those whose building comes nearest the farmer first, clear of the minimap, the
+    // counters and the panel (a click there would act on them).
     std::vector<std::array<int, 2>> sites;
-    for (int ring : {0, 1, 2})
-        for (int y : {366, 336, 420, 250})
-            for (int x : {500, 340, 560, 280, 440})
-                if ((std::abs(x - 420) > 100) + (y < 300 || y > 400) == ring) sites.push_back({x, y});
+    for (int y = 200; y <= 440; y += 30)
+        for (int x = 140; x <= 640; x += 40)
+            if (x < 600 || y > 210) sites.push_back({x, y});
+    auto farFromFarmer = [](const std::array<int, 2>& site)
+    { return std::hypot(site[0] - 35 - 400, (site[1] - 20 - 292) * 1.5); };
+    std::stable_sort(sites.begin(), sites.end(),
+                     [&](const auto& a, const auto& b) { return farFromFarmer(a) < farFromFarmer(b); });
     int siteX = 0, siteY = 0;
     for (const auto& site : sites)
     {
         game.MoveTo(site[0], site[1]);
-        const std::string where = std::to_string(site[0]) + "-" + std::to_string(site[1]);
-        game.Shot("09-preview-" + where);
         game.Click(1);
-        game.MoveTo(520, 560);
-        if (PanelShown(game.Shot("10-clicked-" + where)))
+        if (PanelShown(game.Shot("09-site-tried")))
         {
             siteX = site[0], siteY = site[1];
             break;
         }
     }
-    ASSERT_NE(siteX, 0) << "no spot for a townhall found near the start";
+    ASSERT_NE(siteX, 0) << "no spot for a townhall found in view (" << sites.size() << " tried)";
+    std::cout << "townhall laid at (" << siteX << ", " << siteY << ")\n";
 
     // The farmer walks over, lays it down and it rises; finished, a click on it offers a farmer.
     game.MoveTo(520, 560);
@@ -340,10 +352,16 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
                      });
     std::this_thread::sleep_for(12s);
     SHOT built = game.Shot("13-built");
-    EXPECT_LT(built.Share(siteX - 25, siteY - 40, siteX + 25, siteY, Grass), 0.5)
-        << "no building on the site";
-
-    game.ClickAt(siteX - 35, siteY - 20); // the middle of the building
+    // Where on the screen the building stands around the spot depends on the view; its red roof shows it,
+    // and a click in the roof's middle selects it.
+    const int left = siteX - 110, top = siteY - 100, right = std::min(siteX + 40, 650), bottom = siteY + 50;
+    EXPECT_GT(built.Share(left, top, right, bottom, Roof), 0.05) << "no building on the site";
+    int roofX = 0, roofY = 0, roof = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (Roof(built.At(x, y))) roofX += x, roofY += y, ++roof;
+    ASSERT_GT(roof, 0) << "no building on the site";
+    game.ClickAt(roofX / roof, roofY / roof);
     game.MoveTo(520, 560);
     SHOT townhall = game.Shot("14-townhall-selected");
     EXPECT_GT(townhall.Difference(built, 665, 440, 715, 510), 5.0) << "the townhall offers no farmer";
@@ -355,20 +373,40 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
                      [&](const SHOT& shot) { return shot.Difference(training, 145, 4, 250, 28) > 2.0; });
     EXPECT_GT(trained.Difference(training, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
 
-    // A rectangle over the base selects the units; a right click sends them off to the left.
-    game.MoveTo(200, 150);
+    // A rectangle over the whole view but its interface selects the units, wherever the townhall went; a
+    // right click sends them off.
+    game.MoveTo(130, 60);
     // Each part held over a few frames, so that no frame sees the press and the motion at once.
     Shell("xdotool mousedown 1 sleep 0.3");
-    game.MoveTo(600, 420);
+    game.MoveTo(640, 440);
     Shell("xdotool sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(400ms);
-    SHOT goalBefore = game.Shot("17-units-selected");
-    game.ClickAt(150, 300, 3);
-    game.MoveTo(520, 560);
-    SHOT arrived =
-        game.WaitFor("18-units-moved", 20s,
-                     [&](const SHOT& shot) { return shot.Share(110, 250, 190, 340, TeamRed) > 0.005; });
-    EXPECT_GT(arrived.Share(110, 250, 190, 340, TeamRed), 0.005) << "no red unit reached the spot";
+    SHOT arrived = game.Shot("17-units-selected");
+    // The walk shows as red (the side's colour) appearing around the goal. A goal on rock, or past the
+    // cliffs that ring a valley, may be out of reach: goals on every side of the base, far and near, are
+    // tried, those farthest from the new building (its roof and banners are red too) first, until the
+    // units are seen to reach one.
+    std::vector<std::array<int, 2>> goals = {{150, 300}, {600, 320}, {400, 170}, {240, 430}, {560, 420},
+                                             {280, 270}, {520, 270}, {290, 420}, {510, 430}, {400, 460}};
+    std::stable_sort(
+        goals.begin(), goals.end(),
+        [&](const auto& a, const auto& b)
+        { return std::hypot(a[0] - siteX, a[1] - siteY) > std::hypot(b[0] - siteX, b[1] - siteY); });
+    auto redAround = [](const SHOT& shot, const std::array<int, 2>& goal)
+    { return shot.Share(goal[0] - 40, goal[1] - 50, goal[0] + 40, goal[1] + 40, TeamRed) * 80 * 90; };
+    bool moved = false;
+    for (const auto& goal : goals)
+    {
+        const SHOT before = game.Shot("17-units-selected");
+        game.ClickAt(goal[0], goal[1], 3);
+        game.MoveTo(520, 560);
+        arrived = game.WaitFor("18-units-moved", 15s,
+                               [&](const SHOT& shot)
+                               { return redAround(shot, goal) > redAround(before, goal) + 12; });
+        moved = redAround(arrived, goal) > redAround(before, goal) + 12;
+        if (moved) break;
+    }
+    EXPECT_TRUE(moved) << "no red unit reached any goal";
 
     // The wheel turned forward brings the camera closer: the whole view changes, the interface stays.
     Shell("xdotool click --repeat 20 --delay 80 4");
