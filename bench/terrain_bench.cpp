@@ -90,6 +90,8 @@ TERRAIN& WindingMap()
 template <class SEARCH> void RunQueries(benchmark::State& state, SEARCH search)
 {
     TERRAIN& terrain = Map();
+    // the search itself is measured, not the answers a match asks for again
+    terrain.rememberPlainPaths = false;
     const std::vector<QUERY>& queries = LongQueries();
     size_t i = 0, points = 0;
     for (auto _ : state)

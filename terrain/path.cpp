@@ -232,6 +232,26 @@ std::vector<MAP_POINT> TERRAIN::FindPath(int32_t startX, int32_t startY, int32_t
             CopyForSearch(i);
     const int32_t goalIndex = goalX + goalY * columns;
     const int32_t startIndex = startX + startY * columns;
+    const bool remember = rememberPlainPaths && !avoidUnits;
+    if (remember)
+    {
+        if (plainPathsScoring != static_cast<int>(scoring))
+        {
+            plainPaths.Forget();
+            plainPathsScoring = static_cast<int>(scoring);
+        }
+        if (const std::vector<MAP_POINT>* known = plainPaths.Find(startIndex, goalIndex)) return *known;
+    }
+    std::vector<MAP_POINT> path = SearchPath(startX, startY, goalX, goalY, avoidUnits);
+    if (remember) plainPaths.Keep(startIndex, goalIndex, path);
+    return path;
+}
+
+std::vector<MAP_POINT> TERRAIN::SearchPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                                           bool avoidUnits)
+{
+    const int32_t goalIndex = goalX + goalY * columns;
+    const int32_t startIndex = startX + startY * columns;
     const float startScore = ManhattanDistance(startX, startY, goalX, goalY);
 #ifdef VARDEK_WIDE_SCORING
     const bool found =

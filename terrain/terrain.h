@@ -15,6 +15,7 @@
 #include "render/shader.h"
 #include "terrain/heightmap.h"
 #include "terrain/patch.h"
+#include "terrain/path_memo.h"
 #include "terrain/path_queue.h"
 #include "terrain/tiles.h"
 
@@ -107,6 +108,9 @@ class TERRAIN
     // stands on the start tile (it is the one CanReach asks about); it may be null.
     std::vector<MAP_POINT> FindPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                                     bool avoidUnits, const MAPOBJECT* unit);
+    // FindPath answers a search that ignores units from memory while the links it read stay the same;
+    // the benchmarks of the search itself turn that off.
+    bool rememberPlainPaths = true;
 
     // ---- patches, drawing and fog grids
     void BuildPatches(int32_t patchesPerSide);
@@ -172,4 +176,11 @@ class TERRAIN
     // cost and links, written with them by BuildTiles and Relink.
     PATH_QUEUE search;
     void CopyForSearch(size_t index);
+    // The answers of searches that ignore units, dropped whenever CopyForSearch writes a record, and
+    // when the neighbour scoring changes (so every scoring is searched when it is asked for).
+    PATH_MEMO plainPaths;
+    int plainPathsScoring = -1;
+    // FindPath's search itself, once its preconditions hold and its goal is settled.
+    std::vector<MAP_POINT> SearchPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                                      bool avoidUnits);
 };

@@ -28,6 +28,7 @@ VECTOR3 TERRAIN::TileToWorld(int32_t x, int32_t y) const
 void TERRAIN::CopyForSearch(size_t index)
 {
     if (!search.Fits(tiles.size(), columns)) search.Resize(tiles.size(), columns);
+    plainPaths.Forget();
     const MAP_TILE& tile = tiles[index];
     SEARCH_TILE& record = search[static_cast<int32_t>(index)];
     record.links = 0;

@@ -162,3 +162,30 @@ TEST(FindPath, GivesTheLiteralSearchsAnswersOnRandomQueries)
     }
     EXPECT_GT(found, 1000); // the queries do reach paths, not just early refusals
 }
+
+// A search that ignores units is answered from memory while the map's links stay the same; a wall
+// raised and taken down again must each change the answer as the literal search does.
+TEST(FindPath, AnswersFromMemoryFollowTheMapsLinks)
+{
+    TERRAIN terrain;
+    MakePlain(terrain, 20, 20);
+    auto expectLiteral = [&](const char* when)
+    {
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(terrain.FindPath(2, 5, 17, 5, false, nullptr),
+                      ReferenceFindPath(terrain, 2, 5, 17, 5, false, nullptr))
+                << when << ", asked " << round + 1 << " times";
+    };
+    expectLiteral("open plain");
+    for (int32_t y = 0; y <= 15; ++y)
+        terrain.GetTile(10, y)->walkable = 0;
+    TILE_RECT grown{9, 0, 11, 16};
+    terrain.Relink(&grown);
+    expectLiteral("wall raised");
+    ASSERT_GT(terrain.FindPath(2, 5, 17, 5, false, nullptr).size(), 15u);
+    for (int32_t y = 0; y <= 15; ++y)
+        terrain.GetTile(10, y)->walkable = 1;
+    terrain.Relink(&grown);
+    expectLiteral("wall taken down");
+    EXPECT_EQ(terrain.FindPath(2, 5, 17, 5, false, nullptr).size(), 15u);
+}
