@@ -3,6 +3,7 @@
 #include "terrain/terrain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -157,31 +158,34 @@ bool TERRAIN::CanReachFrom(const MAPOBJECT* unit, int32_t unitX, int32_t unitY, 
     for (int32_t ty = minY - 3; ty <= maxY + 3; ++ty)
         for (int32_t tx = minX - 3; tx <= maxX + 3; ++tx)
             if (MAP_TILE* tile = GetTile(tx, ty)) tile->inOpen = 0;
-    GetTile(x, y)->inOpen = 1;
+    // The mark spreads from the goal to every tile of the box two wider that links to a marked free tile
+    // (or to the unit's own). Spreading it from each newly marked tile reaches the same tiles as sweeping
+    // the box until a sweep marks nothing, without the sweeps over tiles that are already settled. A tile
+    // is marked once, so the box's tiles bound the list.
+    MAP_TILE* goal = GetTile(x, y);
     const MAP_TILE* own = GetTile(unitX, unitY);
-    for (;;)
+    if (goal == own) return true;
+    goal->inOpen = 1;
+    std::array<MAP_TILE*, 13 * 13> marked;
+    size_t count = 0;
+    marked[count++] = goal;
+    while (count > 0)
     {
-        bool changed = false;
-        for (int32_t ty = minY - 2; ty <= maxY + 2; ++ty)
+        const MAP_TILE* n = marked[--count];
+        if (n->occupant && n->occupant != unit) continue;
+        for (int k = 0; k < 8; ++k)
         {
-            for (int32_t tx = minX - 2; tx <= maxX + 2; ++tx)
-            {
-                MAP_TILE* tile = GetTile(tx, ty);
-                if (!tile || tile->inOpen) continue;
-                for (const MAP_TILE* n : tile->neighbours)
-                {
-                    if (n && n->inOpen && (!n->occupant || n->occupant == unit))
-                    {
-                        tile->inOpen = 1;
-                        changed = true;
-                        break;
-                    }
-                }
-            }
+            // the tile whose slot k leads to n
+            int32_t tx = n->x - NEIGHBOUR_DX[k], ty = n->y - NEIGHBOUR_DY[k];
+            if (tx < minX - 2 || tx > maxX + 2 || ty < minY - 2 || ty > maxY + 2) continue;
+            MAP_TILE* tile = GetTile(tx, ty);
+            if (!tile || tile->inOpen || tile->neighbours[k] != n) continue;
+            if (tile == own) return true;
+            tile->inOpen = 1;
+            marked[count++] = tile;
         }
-        if (own->inOpen) return true;
-        if (!changed) return false;
     }
+    return false;
 }
 
 MAP_POINT TERRAIN::FindFreeTile(int32_t x, int32_t y, int32_t nearX, int32_t nearY) const

@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "terrain/ground_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,40 @@ static bool OnChain(const MAP_TILE* tile, const MAP_TILE* from, const MAP_TILE* 
     for (const MAP_TILE* t = from; t; t = t == start ? nullptr : t->parent)
         if (t == tile) return true;
     return false;
+}
+
+// The reach mark swept over the box around unit and goal, two tiles wider, until a sweep marks nothing.
+bool ReferenceCanReach(TERRAIN& terrain, const MAPOBJECT* unit, int32_t unitX, int32_t unitY, int32_t x,
+                       int32_t y)
+{
+    if (!unit || !terrain.IsInside(unitX, unitY) || !terrain.IsInside(x, y)) return false;
+    int32_t minX = std::min(unitX, x), maxX = std::max(unitX, x);
+    int32_t minY = std::min(unitY, y), maxY = std::max(unitY, y);
+    if (TERRAIN::ManhattanDistance(minX, minY, maxX, maxY) >= 9.0f) return true;
+    for (int32_t ty = minY - 3; ty <= maxY + 3; ++ty)
+        for (int32_t tx = minX - 3; tx <= maxX + 3; ++tx)
+            if (MAP_TILE* tile = terrain.GetTile(tx, ty)) tile->inOpen = 0;
+    terrain.GetTile(x, y)->inOpen = 1;
+    const MAP_TILE* own = terrain.GetTile(unitX, unitY);
+    for (;;)
+    {
+        bool changed = false;
+        for (int32_t ty = minY - 2; ty <= maxY + 2; ++ty)
+            for (int32_t tx = minX - 2; tx <= maxX + 2; ++tx)
+            {
+                MAP_TILE* tile = terrain.GetTile(tx, ty);
+                if (!tile || tile->inOpen) continue;
+                for (const MAP_TILE* n : tile->neighbours)
+                    if (n && n->inOpen && (!n->occupant || n->occupant == unit))
+                    {
+                        tile->inOpen = 1;
+                        changed = true;
+                        break;
+                    }
+            }
+        if (own->inOpen) return true;
+        if (!changed) return false;
+    }
 }
 
 std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32_t startY, int32_t goalX,
@@ -31,7 +66,7 @@ std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32
         goal = terrain.GetTile(goalX, goalY);
     }
     if (avoidUnits && TERRAIN::ManhattanDistance(startX, startY, goalX, goalY) < 10.0f &&
-        !terrain.CanReachFrom(unit, startX, startY, goalX, goalY))
+        !ReferenceCanReach(terrain, unit, startX, startY, goalX, goalY))
         return {};
     for (MAP_TILE& tile : terrain.tiles)
     {

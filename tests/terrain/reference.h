@@ -1,7 +1,7 @@
 // The literal algorithms the fast path search and light map must agree with, kept for the tests and
-// benchmarks only: the search resets every tile and scans an append-ordered open list; the region labels
-// are swept over the whole map until a sweep changes nothing; the light map casts every sun ray at every
-// patch box and patch surface. Also the test maps they are run on.
+// benchmarks only: the search resets every tile and scans an append-ordered open list; the reach test sweeps
+// its box; the region labels are swept over the whole map until a sweep changes nothing; the light map casts
+// every sun ray at every patch box and patch surface. Also the test maps they are run on.
 #pragma once
 
 #include "terrain/path_scoring.h"
@@ -12,6 +12,10 @@
 
 std::vector<MAP_POINT> ReferenceFindPath(TERRAIN& terrain, int32_t startX, int32_t startY, int32_t goalX,
                                          int32_t goalY, bool avoidUnits, const MAPOBJECT* unit);
+
+// CanReachFrom's answer by sweeping its box until nothing changes.
+bool ReferenceCanReach(TERRAIN& terrain, const MAPOBJECT* unit, int32_t unitX, int32_t unitY, int32_t x,
+                       int32_t y);
 
 // The region label of every tile, in grid order.
 std::vector<int32_t> ReferenceRegions(const TERRAIN& terrain);

@@ -1,6 +1,8 @@
 #include "plain.h"
 #include "reference.h"
 
+#include "platform/random.h"
+
 #include <gtest/gtest.h>
 
 TEST(BuildTiles, GroundTypeFollowsTheHeightThresholds)
@@ -208,4 +210,35 @@ TEST(CanReach, FollowsFreeTilesNearbyAndLeavesFarGoalsToThePathSearch)
     EXPECT_TRUE(terrain.CanReachFrom(self, 11, 12, 12, 12));
     // A goal nine or more steps away is not tested at all.
     EXPECT_TRUE(terrain.CanReachFrom(self, 0, 0, 8, 8));
+}
+
+// On generated hillsides crowded with units, near goals of every shape of box, the unit's own tile
+// among them, and units standing on their goals: the same answers as sweeping the box.
+TEST(CanReach, GivesTheSweptAnswerOnCrowdedMaps)
+{
+    const int32_t size = 40;
+    int reached = 0, refused = 0;
+    for (uint32_t seed : {21u, 22u, 23u})
+    {
+        TERRAIN terrain;
+        GenerateTestMap(terrain, seed, size, size, 5);
+        SRand(seed);
+        for (int u = 0; u < 500; ++u)
+        {
+            MAP_TILE* tile = terrain.GetTile(Rand() % size, Rand() % size);
+            if (tile->walkable) tile->occupant = StandIn(u % 8);
+        }
+        for (int q = 0; q < 4000; ++q)
+        {
+            int32_t ux = Rand() % size, uy = Rand() % size;
+            int32_t gx = ux + Rand() % 9 - 4, gy = uy + Rand() % 9 - 4;
+            const MAPOBJECT* unit = StandIn(q % 8);
+            bool expected = ReferenceCanReach(terrain, unit, ux, uy, gx, gy);
+            ASSERT_EQ(terrain.CanReachFrom(unit, ux, uy, gx, gy), expected)
+                << "seed " << seed << ": (" << ux << ", " << uy << ") to (" << gx << ", " << gy << ")";
+            (expected ? reached : refused) += terrain.IsInside(gx, gy);
+        }
+    }
+    EXPECT_GT(reached, 1000);
+    EXPECT_GT(refused, 1000);
 }
