@@ -79,6 +79,8 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
 
         frame(1000);
         ASSERT_NE(app.Human(), nullptr) << "the start item was not clicked";
+        // Looking down steeply, so that on a hilly map no hill between the eye and the base hides it.
+        app.m_camera.pitch = 1.2f;
         for (int i = 0; i < 20; ++i)
             frame(50);
         PIXELS match = frame(10);
