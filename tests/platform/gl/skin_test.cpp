@@ -44,6 +44,35 @@ std::vector<uint8_t> BindPose(uint32_t fvf)
 
 const MATRIX BONES[2] = {MatrixMultiply(MatrixRotationY(0.5f), MatrixTranslation(1, 2, 3)),
                          MatrixMultiply(MatrixScaling(2, 1, 0.5f), MatrixTranslation(-4, 0, 1))};
+// A green triangle over pixels (100 … 140, 100 … 140) in pixel coordinates, its bind pose.
+struct PIXEL_VERTEX
+{
+    float x, y, z;
+    COLOR diffuse;
+};
+const PIXEL_VERTEX triangle[3] = {
+    {100, 100, 0.5f, 0xFF00FF00}, {140, 100, 0.5f, 0xFF00FF00}, {100, 140, 0.5f, 0xFF00FF00}};
+constexpr uint32_t triangleFvf = FVF_XYZ | FVF_DIFFUSE;
+
+// The first count vertices of the triangle, all on one bone.
+std::unique_ptr<SKIN_INFO> OneBoneSkin(uint32_t count)
+{
+    std::vector<SKIN_BONE> bones(1);
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        bones[0].vertices.push_back(v);
+        bones[0].weights.push_back(1);
+    }
+    return SKIN_INFO::Create(count, triangleFvf, std::move(bones));
+}
+
+std::unique_ptr<VERTEX_BUFFER> TriangleBuffer(DEVICE& device)
+{
+    auto buffer = device.CreateVertexBuffer(sizeof triangle, USAGE::STATIC);
+    std::memcpy(buffer->Lock(0, 0, LOCK_NONE), triangle, sizeof triangle);
+    buffer->Unlock();
+    return buffer;
+}
 } // namespace
 
 TEST(GlSkin, GivesTheProcessorsVerticesInEveryFormat)
@@ -125,23 +154,9 @@ TEST(GlSkin, DrawsTakeTheSetSkinsVerticesWhenItFitsTheStream)
     const GPU_SKINNING_ON onTheCard;
     DEVICE& device = TestDevice();
     ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
-    // A triangle over pixels (100 … 140, 100 … 140) in its bind pose; the one bone moves it 300 pixels right.
-    struct VERTEX
-    {
-        float x, y, z;
-        COLOR diffuse;
-    };
-    const VERTEX triangle[3] = {
-        {100, 100, 0.5f, 0xFF00FF00}, {140, 100, 0.5f, 0xFF00FF00}, {100, 140, 0.5f, 0xFF00FF00}};
-    const uint32_t fvf = FVF_XYZ | FVF_DIFFUSE;
-    std::vector<SKIN_BONE> bones(1);
-    bones[0].vertices = {0, 1, 2};
-    bones[0].weights = {1, 1, 1};
-    std::unique_ptr<SKIN_INFO> info = SKIN_INFO::Create(3, fvf, std::move(bones));
-    std::vector<SKIN_BONE> smallBones(1);
-    smallBones[0].vertices = {0, 1};
-    smallBones[0].weights = {1, 1};
-    std::unique_ptr<SKIN_INFO> smallInfo = SKIN_INFO::Create(2, fvf, std::move(smallBones));
+    // The one bone moves the triangle 300 pixels right.
+    std::unique_ptr<SKIN_INFO> info = OneBoneSkin(3);
+    std::unique_ptr<SKIN_INFO> smallInfo = OneBoneSkin(2);
     const uint32_t before = device.LiveResources();
     std::unique_ptr<SKIN_OBJECT> skin = device.CreateSkin(info->Describe(triangle));
     std::unique_ptr<SKIN_OBJECT> small = device.CreateSkin(smallInfo->Describe(triangle));
@@ -152,15 +167,13 @@ TEST(GlSkin, DrawsTakeTheSetSkinsVerticesWhenItFitsTheStream)
     ASSERT_EQ(skin->Update(&right), RESULT_OK);
     ASSERT_EQ(small->Update(&right), RESULT_OK);
 
-    auto buffer = device.CreateVertexBuffer(sizeof triangle, USAGE::STATIC);
-    std::memcpy(buffer->Lock(0, 0, LOCK_NONE), triangle, sizeof triangle);
-    buffer->Unlock();
+    auto buffer = TriangleBuffer(device);
     auto draw = [&](SKIN_OBJECT* set)
     {
         device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device.SetSkin(set);
-        device.SetFVF(fvf);
-        device.SetStreamSource(buffer.get(), 0, sizeof(VERTEX));
+        device.SetFVF(triangleFvf);
+        device.SetStreamSource(buffer.get(), 0, sizeof(PIXEL_VERTEX));
         EXPECT_EQ(device.DrawPrimitive(PRIMITIVE::TRIANGLELIST, 0, 1), RESULT_OK);
         device.SetSkin(nullptr);
         PIXELS p = Read(device);
@@ -186,18 +199,7 @@ TEST(GlSkin, AResultTheRingHasMovedPastIsNeitherReadNorDrawn)
     const GPU_SKINNING_ON onTheCard;
     DEVICE& device = TestDevice();
     ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
-    struct VERTEX
-    {
-        float x, y, z;
-        COLOR diffuse;
-    };
-    const VERTEX triangle[3] = {
-        {100, 100, 0.5f, 0xFF00FF00}, {140, 100, 0.5f, 0xFF00FF00}, {100, 140, 0.5f, 0xFF00FF00}};
-    const uint32_t fvf = FVF_XYZ | FVF_DIFFUSE;
-    std::vector<SKIN_BONE> bones(1);
-    bones[0].vertices = {0, 1, 2};
-    bones[0].weights = {1, 1, 1};
-    std::unique_ptr<SKIN_INFO> info = SKIN_INFO::Create(3, fvf, std::move(bones));
+    std::unique_ptr<SKIN_INFO> info = OneBoneSkin(3);
     std::unique_ptr<SKIN_OBJECT> skin = device.CreateSkin(info->Describe(triangle));
     ASSERT_NE(skin, nullptr);
     const MATRIX right = MatrixTranslation(300, 0, 0);
@@ -220,12 +222,10 @@ TEST(GlSkin, AResultTheRingHasMovedPastIsNeitherReadNorDrawn)
     EXPECT_TRUE(wide->ReadVertices(read));
     EXPECT_EQ(read, wideVertices);
 
-    auto buffer = device.CreateVertexBuffer(sizeof triangle, USAGE::STATIC);
-    std::memcpy(buffer->Lock(0, 0, LOCK_NONE), triangle, sizeof triangle);
-    buffer->Unlock();
+    auto buffer = TriangleBuffer(device);
     device.SetSkin(skin.get());
-    device.SetFVF(fvf);
-    device.SetStreamSource(buffer.get(), 0, sizeof(VERTEX));
+    device.SetFVF(triangleFvf);
+    device.SetStreamSource(buffer.get(), 0, sizeof(PIXEL_VERTEX));
     EXPECT_EQ(device.DrawPrimitive(PRIMITIVE::TRIANGLELIST, 0, 1), RESULT_OK);
     device.SetSkin(nullptr);
     const PIXELS p = Read(device);
