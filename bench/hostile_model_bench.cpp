@@ -3,7 +3,7 @@
 // runs at four sizes, each twice the one before, and Google Benchmark fits the times to O(N) in the file's
 // bytes: a per-byte time that climbs from size to size shows the cost running ahead of the file.
 #include "mesh/skinned_mesh.h"
-#include "platform/model/frame_hierarchy.h"
+#include "platform/model/plain_hierarchy.h"
 
 #include "hostile_models.h"
 
@@ -15,20 +15,6 @@
 
 namespace
 {
-class PLAIN_HIERARCHY : public ALLOCATE_HIERARCHY
-{
-  public:
-    FRAME* CreateFrame(const std::string& name) override { return new FRAME{name}; }
-    MESH_CONTAINER* CreateMeshContainer(const std::string& name, std::shared_ptr<TRIMESH> mesh,
-                                        const std::vector<MODEL_MATERIAL>&,
-                                        std::shared_ptr<const SKIN_INFO> skinInfo) override
-    {
-        return new MESH_CONTAINER{name, std::move(mesh), std::move(skinInfo), nullptr};
-    }
-    void DestroyFrame(FRAME* frame) override { delete frame; }
-    void DestroyMeshContainer(MESH_CONTAINER* container) override { delete container; }
-};
-
 // Argument 0: the kind (0 named frames, 1 animations naming a missing frame, 2 skin weights on a vertex
 // with many copies, 3 a bone for every frame, loaded as a unit mesh, which looks up every bone's frame);
 // argument 1: the size step, 1 … 8.

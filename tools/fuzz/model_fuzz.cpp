@@ -2,8 +2,8 @@
 // a frame hierarchy with its skins and animation controller, which is then cloned, bound to one more
 // output, played on every set and used to skin every mesh. Any bytes must give a model or a refusal with
 // one printable line, never a crash, hang, leak or out-of-bounds access.
-#include "platform/model/frame_hierarchy.h"
 #include "platform/model/mesh_loader.h"
+#include "platform/model/plain_hierarchy.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,25 +15,6 @@
 
 namespace
 {
-class FUZZ_HIERARCHY : public ALLOCATE_HIERARCHY
-{
-  public:
-    FRAME* CreateFrame(const std::string& name) override
-    {
-        auto* frame = new FRAME;
-        frame->name = name;
-        return frame;
-    }
-    MESH_CONTAINER* CreateMeshContainer(const std::string& name, std::shared_ptr<TRIMESH> mesh,
-                                        const std::vector<MODEL_MATERIAL>&,
-                                        std::shared_ptr<const SKIN_INFO> skinInfo) override
-    {
-        return new MESH_CONTAINER{name, std::move(mesh), std::move(skinInfo), nullptr};
-    }
-    void DestroyFrame(FRAME* frame) override { delete frame; }
-    void DestroyMeshContainer(MESH_CONTAINER* container) override { delete container; }
-};
-
 // A refusal must be one line a terminal shows as it is.
 void CheckReason(const std::string& reason)
 {
@@ -102,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (mesh || !materials.empty()) __builtin_trap();
     }
 
-    FUZZ_HIERARCHY alloc;
+    PLAIN_HIERARCHY alloc;
     FRAME* root = nullptr;
     std::unique_ptr<ANIMATION_CONTROLLER> controller;
     reason.clear();
