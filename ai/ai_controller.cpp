@@ -1,7 +1,7 @@
 #include "ai/ai_controller.h"
 
 #include "ai/ai_action.h"
-#include "app/countdown.h"
+#include "core/countdown.h"
 #include "objects/building.h"
 #include "platform/random.h"
 #include "players/player.h"

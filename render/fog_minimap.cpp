@@ -1,6 +1,6 @@
 #include "render/fog_minimap.h"
 
-#include "app/trace_log.h"
+#include "core/trace_log.h"
 #include "platform/image/texture_loader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "render/shader.h"
 
-#include "app/trace_log.h"
+#include "core/trace_log.h"
 
 #include <cstdlib>
 #include <fstream>

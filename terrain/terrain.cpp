@@ -2,7 +2,7 @@
 // screen shown while all this runs.
 #include "terrain/terrain.h"
 
-#include "app/trace_log.h"
+#include "core/trace_log.h"
 #include "platform/image/texture_loader.h"
 #include "platform/random.h"
 #include "terrain/progress_texts.h"

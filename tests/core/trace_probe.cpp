@@ -1,7 +1,7 @@
 // Writes its arguments to the trace log: each with Write, except that the last one is appended by
 // insertion. With "--exit-now" as the last argument, every argument before it is written with Write and
 // the program ends at once, without static destruction, as the game does after a fatal shader error.
-#include "app/trace_log.h"
+#include "core/trace_log.h"
 
 #include <cstdlib>
 #include <cstring>
