@@ -28,7 +28,7 @@ std::unique_ptr<AI_ACTION> TRAIN_UNIT::Prerequisite(const PLAYER& side) const
     }
 }
 
-void TRAIN_UNIT::Execute(PLAYER& side) const
+void TRAIN_UNIT::Execute(PLAYER& side, const AI_CONTROLLER&) const
 {
     if (GetCost(unitType, false) > side.resources) return;
     for (const auto& object : side.objects)
@@ -51,10 +51,10 @@ std::unique_ptr<AI_ACTION> CONSTRUCT_BUILDING::Prerequisite(const PLAYER& side) 
     return nullptr;
 }
 
-void CONSTRUCT_BUILDING::Execute(PLAYER& side) const
+void CONSTRUCT_BUILDING::Execute(PLAYER& side, const AI_CONTROLLER& ai) const
 {
-    if (GetCost(buildingType, true) > side.resources || !side.ai) return;
-    MAP_POINT site = side.ai->FindBuildSite(buildingType, side.homeTile.x, side.homeTile.y);
+    if (GetCost(buildingType, true) > side.resources) return;
+    MAP_POINT site = ai.FindBuildSite(buildingType, side.homeTile.x, side.homeTile.y);
     for (const auto& object : side.objects)
     {
         if (object->isBuilding || object->type != FARMER || object->dead) continue;

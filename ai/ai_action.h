@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class AI_CONTROLLER;
 class PLAYER;
 
 class AI_ACTION
@@ -15,8 +16,9 @@ class AI_ACTION
     virtual ~AI_ACTION() = default;
     // The action that has to be done first, or null.
     virtual std::unique_ptr<AI_ACTION> Prerequisite(const PLAYER& side) const = 0;
-    // Carries the action out now if the side can pay; otherwise does nothing.
-    virtual void Execute(PLAYER& side) const = 0;
+    // Carries the action out now if the side can pay; otherwise does nothing. ai is the side's computer
+    // player, which knows where to build.
+    virtual void Execute(PLAYER& side, const AI_CONTROLLER& ai) const = 0;
 };
 
 class TRAIN_UNIT : public AI_ACTION
@@ -24,7 +26,7 @@ class TRAIN_UNIT : public AI_ACTION
   public:
     explicit TRAIN_UNIT(int32_t unitType) : unitType(unitType) {}
     std::unique_ptr<AI_ACTION> Prerequisite(const PLAYER& side) const override;
-    void Execute(PLAYER& side) const override;
+    void Execute(PLAYER& side, const AI_CONTROLLER& ai) const override;
 
     int32_t unitType; // UNIT_TYPE
 };
@@ -34,7 +36,7 @@ class CONSTRUCT_BUILDING : public AI_ACTION
   public:
     explicit CONSTRUCT_BUILDING(int32_t buildingType) : buildingType(buildingType) {}
     std::unique_ptr<AI_ACTION> Prerequisite(const PLAYER& side) const override;
-    void Execute(PLAYER& side) const override;
+    void Execute(PLAYER& side, const AI_CONTROLLER& ai) const override;
 
     int32_t buildingType; // BUILDING_TYPE
 };

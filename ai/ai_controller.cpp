@@ -18,7 +18,8 @@ constexpr int32_t SITE_RINGS = 30; // rings FindBuildSite searches
 } // namespace
 
 AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_)
-    : player(player_), terrain(terrain_), sectorMap(terrain_, player_, 10, 10), homeGroup(this),
+    : player(player_), terrain(terrain_), sectorMap(terrain_, player_, 10, 10),
+      homeGroup(this, size_t(2 * std::max(player_ ? player_->unitLimit : 0, 0))),
       planTimer(5.0f + float(player_ ? player_->team : 0))
 {
 }
@@ -93,7 +94,7 @@ void AI_CONTROLLER::ChooseTraining()
     std::unique_ptr<AI_ACTION> action = std::make_unique<TRAIN_UNIT>(chosen);
     while (std::unique_ptr<AI_ACTION> first = action->Prerequisite(*player))
         action = std::move(first);
-    action->Execute(*player);
+    action->Execute(*player, *this);
 }
 
 void AI_CONTROLLER::FormGroups()

@@ -5,6 +5,8 @@
 #include "platform/random.h"
 #include "terrain/terrain.h"
 
+#include <algorithm>
+
 namespace
 {
 GROUP_RECT ToRect(const SECTOR& sector)
@@ -12,6 +14,42 @@ GROUP_RECT ToRect(const SECTOR& sector)
     return {sector.x0, sector.y0, sector.x1, sector.y1};
 }
 } // namespace
+
+void AI_GROUP::AddMember(MAPOBJECT* object)
+{
+    if (!object || IndexOf(object) >= 0) return;
+    object->aiGroup = this;
+    members.push_back(object->Ref());
+}
+
+void AI_GROUP::RemoveMember(MAPOBJECT* object)
+{
+    ptrdiff_t i = IndexOf(object);
+    if (i < 0) return;
+    object->aiGroup = nullptr;
+    members.erase(members.begin() + i);
+}
+
+void AI_GROUP::ReportEnemies(const std::vector<MAPOBJECT*>& enemies)
+{
+    if (reportedEnemies.size() > reportCap) return;
+    for (MAPOBJECT* enemy : enemies)
+    {
+        if (!enemy) continue;
+        // Compared by the object they share, which locks nothing.
+        OBJECT_REF ref = enemy->Ref();
+        auto same = [&ref](const OBJECT_REF& r) { return !r.owner_before(ref) && !ref.owner_before(r); };
+        if (std::none_of(reportedEnemies.begin(), reportedEnemies.end(), same))
+            reportedEnemies.push_back(std::move(ref));
+    }
+}
+
+ptrdiff_t AI_GROUP::IndexOf(const MAPOBJECT* object) const
+{
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].lock().get() == object) return ptrdiff_t(i);
+    return -1;
+}
 
 AI_GROUP::~AI_GROUP()
 {
@@ -54,7 +92,7 @@ MAP_POINT AI_GROUP::AveragePosition() const
 std::unique_ptr<AI_GROUP> AI_GROUP::SplitOff(const std::vector<int32_t>& unitTypes)
 {
     if (unitTypes.empty() || members.empty()) return nullptr;
-    auto split = std::make_unique<AI_GROUP>(owner);
+    auto split = std::make_unique<AI_GROUP>(owner, reportCap);
     for (int32_t unitType : unitTypes)
     {
         if (members.empty()) break;

@@ -7,11 +7,10 @@
 //
 // Members and reported enemies are weak references (OBJECT_REF): a member its side has deleted reads as
 // dead and leaves at the group's next update. Each member's aiGroup points back here while it is a
-// member. AddMember, RemoveMember and ReportEnemies are inline so that the map objects, which call them
-// when they die and when they see enemies, need nothing else of this library.
+// member; members tell the group when they die and what enemies they see through GROUP_OBSERVER.
 #pragma once
 
-#include "app/match_settings.h"
+#include "objects/group_observer.h"
 #include "objects/mapobject.h"
 
 #include <algorithm>
@@ -44,10 +43,11 @@ struct GROUP_RECT
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-class AI_GROUP
+class AI_GROUP final : public GROUP_OBSERVER
 {
   public:
-    explicit AI_GROUP(AI_CONTROLLER* owner) : owner(owner) {}
+    // reportCap: the reported enemies beyond which further reports are ignored.
+    AI_GROUP(AI_CONTROLLER* owner, size_t reportCap) : owner(owner), reportCap(reportCap) {}
     ~AI_GROUP(); // clears aiGroup of the members still alive
     AI_GROUP(const AI_GROUP&) = delete;
     AI_GROUP& operator=(const AI_GROUP&) = delete;
@@ -55,33 +55,10 @@ class AI_GROUP
     void SetMode(int32_t newMode, const GROUP_RECT& area);
     void SetMode(int32_t newMode, const SECTOR& sector);
 
-    void AddMember(MAPOBJECT* object)
-    {
-        if (!object || IndexOf(object) >= 0) return;
-        object->aiGroup = this;
-        members.push_back(object->Ref());
-    }
-    void RemoveMember(MAPOBJECT* object)
-    {
-        ptrdiff_t i = IndexOf(object);
-        if (i < 0) return;
-        object->aiGroup = nullptr;
-        members.erase(members.begin() + i);
-    }
-    // Enemies a member has just seen; ignored while more than twice the unit limit are already listed.
-    void ReportEnemies(const std::vector<MAPOBJECT*>& enemies)
-    {
-        if (reportedEnemies.size() > size_t(2 * unitLimitSetting)) return;
-        for (MAPOBJECT* enemy : enemies)
-        {
-            if (!enemy) continue;
-            // Compared by the object they share, which locks nothing.
-            OBJECT_REF ref = enemy->Ref();
-            auto same = [&ref](const OBJECT_REF& r) { return !r.owner_before(ref) && !ref.owner_before(r); };
-            if (std::none_of(reportedEnemies.begin(), reportedEnemies.end(), same))
-                reportedEnemies.push_back(std::move(ref));
-        }
-    }
+    void AddMember(MAPOBJECT* object);
+    void RemoveMember(MAPOBJECT* object) override;
+    // Ignored while more than reportCap enemies are already listed.
+    void ReportEnemies(const std::vector<MAPOBJECT*>& enemies) override;
     void RemoveAll();
     bool IsEmpty() const { return members.empty(); }
     // Integer mean of the living members' tiles, buildings included; (0, 0) without any.
@@ -105,14 +82,10 @@ class AI_GROUP
     int32_t mode = GROUP_IDLE;               // GROUP_MODE
     int32_t state = CALM;                    // GROUP_STATE of the last update
     GROUP_RECT rect;                         // target rectangle; the home rectangle for the home group
+    size_t reportCap = 0;                    // twice the side's unit limit
 
   private:
-    ptrdiff_t IndexOf(const MAPOBJECT* object) const
-    {
-        for (size_t i = 0; i < members.size(); ++i)
-            if (members[i].lock().get() == object) return ptrdiff_t(i);
-        return -1;
-    }
+    ptrdiff_t IndexOf(const MAPOBJECT* object) const;
     // Sends unit to its own random free tile of area with order. An area without width or height has no
     // tile to draw: the unit is left alone.
     static void SendUnit(UNIT& unit, const GROUP_RECT& area, int32_t order);

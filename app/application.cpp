@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/cross_fade.h"
+#include "app/match_settings.h"
 #include "app/menu.h"
 #include "effects/effect.h"
 #include "effects/particles.h"

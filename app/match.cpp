@@ -1,5 +1,6 @@
 #include "app/match.h"
 
+#include "app/match_settings.h"
 #include "effects/effect.h"
 #include "effects/particles.h"
 #include "mesh/skinned_mesh.h"
@@ -16,6 +17,12 @@ MATCH::MATCH(DEVICE* device_) : device(device_) {}
 MATCH::~MATCH()
 {
     ClearEffects(effectList);
+    RemovePlayers();
+}
+
+void MATCH::RemovePlayers()
+{
+    controllers.clear();
     players.clear();
 }
 
@@ -23,7 +30,7 @@ void MATCH::New(int32_t count, bool allComputer)
 {
     // The last match's sides and effects go before the map they stand on is replaced.
     ClearEffects(effectList);
-    players.clear();
+    RemovePlayers();
     terrain.Init(device, MATCH_MAP_SIZE, MATCH_MAP_SIZE);
     CreatePlayers(count, allComputer);
 }
@@ -31,15 +38,18 @@ void MATCH::New(int32_t count, bool allComputer)
 void MATCH::CreatePlayers(int32_t count, bool allComputer)
 {
     humanPlayer = allComputer ? -1 : 0;
-    players.clear();
+    RemovePlayers();
     count = std::clamp(count, 2, 4);
+    const SIDE_RULES rules{unitLimitSetting, UnitGrowthFactor()};
     for (int32_t i = 0; i < count; ++i)
     {
         terrain.ShowProgress(TEXT_PLAYERS, float(i) / float(count));
         const SIDE_SETUP& side = sideTable[i];
         int32_t kind = allComputer ? COMPUTER_SIDE : side.kind;
-        players.push_back(
-            std::make_unique<PLAYER>(i, kind, side.colour, side.start.x, side.start.y, &terrain, device));
+        auto& player = players.emplace_back(std::make_unique<PLAYER>(i, kind, side.colour, side.start.x,
+                                                                     side.start.y, &terrain, device, rules));
+        controllers.push_back(kind == COMPUTER_SIDE ? std::make_unique<AI_CONTROLLER>(player.get(), &terrain)
+                                                    : nullptr);
     }
     gameTime = 0;
 }
@@ -54,10 +64,12 @@ bool MATCH::Update(float elapsed, const MATCH_HOOKS& hooks)
 {
     UpdateEffects(effectList, elapsed);
     int32_t alive = 0;
-    for (const auto& player : players)
+    for (size_t i = 0; i < players.size(); ++i)
     {
+        PLAYER* player = players[i].get();
         if (!player) continue;
         player->Update(elapsed * GAME_SPEED);
+        if (i < controllers.size() && controllers[i]) controllers[i]->Tick(elapsed * GAME_SPEED);
         if (player->IsAlive()) ++alive;
     }
     gameTime += double(elapsed * GAME_SPEED);

@@ -1,7 +1,8 @@
-// MATCH: one match's world and its frame. It owns the terrain and the sides, and the program-wide
-// effectList for the match's length, builds them as a new match does (the map, then the sides of the side
-// table with their colours and start tiles), and runs the match part of a frame in its fixed order:
-// effects with real time, sides with game time (real time × 2), the end-of-match test, then, when the
+// MATCH: one match's world and its frame. It owns the terrain, the sides and the computer players that
+// play them, and the program-wide effectList for the match's length, builds them as a new match does (the
+// map, then the sides of the side table with their colours, start tiles and the rules of the match
+// settings), and runs the match part of a frame in its fixed order: effects with real time, each side
+// with game time (real time × 2) followed by its computer player, the end-of-match test, then, when the
 // terrain's fogDirty flag is up, the fog grids from the human side and every object's visibility. The
 // game's camera, mouse, fog textures, minimap, interface and music go in through the frame's hooks at
 // their places in that order; the headless match runner leaves them empty.
@@ -10,6 +11,7 @@
 // effect resources), in start-up order; run it from the folder that holds Media.
 #pragma once
 
+#include "ai/ai_controller.h"
 #include "players/player.h"
 #include "terrain/terrain.h"
 
@@ -46,15 +48,16 @@ class MATCH
 {
   public:
     explicit MATCH(DEVICE* device);
-    ~MATCH(); // effects and sides go before the terrain they stand on
+    ~MATCH(); // effects, computer players and sides go before the terrain they stand on
     MATCH(const MATCH&) = delete;
     MATCH& operator=(const MATCH&) = delete;
 
     // Ends any match before, generates a new map from the shared generator's current state, then
     // CreatePlayers(count).
     void New(int32_t count, bool allComputer = false);
-    // Replaces the sides with count (clamped to 2 … 4) sides of the side table. With allComputer side 0
-    // is played by a computer controller too and the match has no human side.
+    // Replaces the sides with count (clamped to 2 … 4) sides of the side table, each with the unit limit
+    // and growth of the match settings. With allComputer side 0 is played by a computer controller too
+    // and the match has no human side.
     void CreatePlayers(int32_t count, bool allComputer = false);
     // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
     // over: fewer than two sides alive, or the human side out. The frame still runs to its end.
@@ -65,10 +68,14 @@ class MATCH
     DEVICE* device = nullptr;                     // not owned
     TERRAIN terrain;                              // the map, before the sides that stand on it
     std::vector<std::unique_ptr<PLAYER>> players; // by side index
-    int32_t humanPlayer = 0;                      // index of the human side; −1 when there is none
-    double gameTime = 0;                          // game seconds played
+    // By side index, null for the human side; each goes before its side, so no group outlives the
+    // objects it names.
+    std::vector<std::unique_ptr<AI_CONTROLLER>> controllers;
+    int32_t humanPlayer = 0; // index of the human side; −1 when there is none
+    double gameTime = 0;     // game seconds played
 
   private:
+    void RemovePlayers();                       // the computer players, then the sides
     std::vector<const MAPOBJECT*> humanObjects; // scratch list for the fog grids
 };
 

@@ -4,6 +4,7 @@
 // 200 or more at 100. peak_rss_MB is the whole benchmark program's peak resident size so far (vardek-sim
 // alone at unit limit 100: goal 150 MB or less).
 #include "app/match.h"
+#include "app/match_settings.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 

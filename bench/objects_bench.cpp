@@ -3,7 +3,6 @@
 // side walking long paths, and two sides facing each other so that some fight (blows, fireballs, heals).
 // One iteration is one 60 Hz frame: the effect list on real time, every side's Update on game time, and
 // one decision turn per side, as a side gives them when frames are short. Goal: 1.5 ms or less a frame.
-#include "app/match_settings.h"
 #include "effects/effect.h"
 #include "mesh/skinned_mesh.h"
 #include "platform/headless/headless_device.h"

@@ -1,11 +1,11 @@
 #include "objects/building.h"
 
-#include "ai/ai_group.h"
 #include "effects/effect.h"
 #include "effects/fire.h"
+#include "objects/group_observer.h"
+#include "objects/side.h"
 #include "objects/unit.h"
 #include "platform/random.h"
-#include "players/player.h"
 #include "terrain/terrain.h"
 
 #include <cmath>
@@ -61,7 +61,7 @@ MESH* BuildingMesh(int32_t type, bool finished)
 } // namespace
 
 BUILDING::BUILDING(int32_t type_, int32_t team_, bool finished, int32_t x, int32_t y, TERRAIN* terrain_,
-                   PLAYER* owner_, bool occupiesTiles_, DEVICE* device_)
+                   SIDE* owner_, bool occupiesTiles_, DEVICE* device_)
     : progress(finished ? 1.0f : 0.0f), occupiesTiles(occupiesTiles_), owner(owner_)
 {
     const BUILDING_TYPE_DATA& data = buildingTypes[type_ >= 0 && type_ < 3 ? type_ : 0];
@@ -137,7 +137,7 @@ void BUILDING::Finish()
     if (!builder || !terrain) return;
     auto& farmer = static_cast<UNIT&>(*builder);
     farmer.Relocate(ExitTile());
-    if (owner) owner->objects.push_back(std::move(builder));
+    if (owner) owner->ReturnObject(std::move(builder));
 }
 
 void BUILDING::FinishTraining()
@@ -223,11 +223,11 @@ void BUILDING::TakeDamage(int32_t amount, MAPOBJECT* attacker)
 
 void BUILDING::Train(int32_t unitType)
 {
-    if (!owner || GetCost(unitType, false) > owner->resources) return;
+    if (!owner || GetCost(unitType, false) > owner->Resources()) return;
     trainElapsed = 0;
     training = true;
     trainType = unitType;
-    owner->resources -= GetCost(unitType, false);
+    owner->Spend(GetCost(unitType, false));
     trainTime = TrainingTime(unitType);
 }
 

@@ -16,12 +16,12 @@
 
 class EFFECT_FIRE;
 class EFFECT_TRAINING;
-class PLAYER;
+class SIDE;
 
 class BUILDING : public MAPOBJECT
 {
   public:
-    BUILDING(int32_t type, int32_t team, bool finished, int32_t x, int32_t y, TERRAIN* terrain, PLAYER* owner,
+    BUILDING(int32_t type, int32_t team, bool finished, int32_t x, int32_t y, TERRAIN* terrain, SIDE* owner,
              bool occupiesTiles, DEVICE* device);
     ~BUILDING() override; // releases the fires, the training beam and a builder still inside
 
@@ -48,7 +48,7 @@ class BUILDING : public MAPOBJECT
     BOX box;                                         // the model's box shrunk by 0.2 on every side
     MESH_INSTANCE instance;                          // placement and mesh of the drawn model
     bool occupiesTiles = false;                      // holds its footprint on the map (false for throw-aways)
-    PLAYER* owner = nullptr;                         // not owned; null for throw-aways
+    SIDE* owner = nullptr;                           // not owned; null for throw-aways
     bool training = false;                           // a unit is being trained
     float trainElapsed = 0;                          // seconds of training done
     float trainTime = 0;                             // seconds the training takes

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-class AI_GROUP;
 class EFFECT_SELECTED;
+class GROUP_OBSERVER;
 class TERRAIN;
 
 class MAPOBJECT;
@@ -101,9 +101,9 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     VECTOR3 worldPos;             // for drawing, effects and the sight disc; set by the subclass
     DEVICE* device = nullptr;     // null only for throw-away buildings; not owned
     bool isBuilding = false;
-    bool visible = false;        // drawn only when set; from the human side's fog of war
-    AI_GROUP* aiGroup = nullptr; // the computer player's group of the object, or null; not owned
-    int32_t controlGroup = -1;   // the human's digit-key group, −1 for none
+    bool visible = false;              // drawn only when set; from the human side's fog of war
+    GROUP_OBSERVER* aiGroup = nullptr; // the computer player's group of the object, or null; not owned
+    int32_t controlGroup = -1;         // the human's digit-key group, −1 for none
 };
 
 // Price in resource units of a unit or building type; 100 for an unknown type.

@@ -1,12 +1,12 @@
 // The unit's orders: the decision step, walking, getting past units in the way, targets, healing and the
 // farmer's building order.
-#include "ai/ai_group.h"
 #include "effects/effect.h"
-#include "effects/fire.h"
 #include "objects/building.h"
+#include "objects/fireball.h"
+#include "objects/group_observer.h"
+#include "objects/side.h"
 #include "objects/unit.h"
 #include "platform/random.h"
-#include "players/player.h"
 #include "terrain/terrain.h"
 
 #include <numbers>
@@ -119,7 +119,7 @@ bool UNIT::Think(bool fromStep)
         BUILDING footprint(buildType, team, true, buildSite.x, buildSite.y, nullptr, nullptr, false, nullptr);
         if (Contains(footprint.GetArea(0), tile))
         {
-            if (owner && GetCost(buildType, true) <= owner->resources)
+            if (owner && GetCost(buildType, true) <= owner->Resources())
                 StartBuilding();
             else
                 state = Idle;
@@ -144,7 +144,7 @@ void UNIT::StartBuilding()
     auto* building =
         static_cast<BUILDING*>(owner->AddObject(buildType, buildSite.x, buildSite.y, true, false));
     building->TakeInBuilder(std::move(self));
-    owner->resources -= GetCost(buildType, true);
+    owner->Spend(GetCost(buildType, true));
     state = BuildStarted;
 }
 

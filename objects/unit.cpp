@@ -1,10 +1,9 @@
 #include "objects/unit.h"
 
-#include "ai/ai_group.h"
-#include "app/match_settings.h"
 #include "mesh/skinned_mesh.h"
+#include "objects/group_observer.h"
+#include "objects/side.h"
 #include "platform/random.h"
-#include "players/player.h"
 #include "terrain/terrain.h"
 
 #include <cmath>
@@ -49,7 +48,7 @@ float ScaleFromDraw(int32_t r)
 }
 } // namespace
 
-UNIT::UNIT(int32_t type_, int32_t team_, int32_t x, int32_t y, TERRAIN* terrain_, PLAYER* owner_,
+UNIT::UNIT(int32_t type_, int32_t team_, int32_t x, int32_t y, TERRAIN* terrain_, SIDE* owner_,
            DEVICE* device_)
     : owner(owner_)
 {
@@ -245,9 +244,10 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
 void AwardKill(UNIT& killer, bool victimIsBuilding)
 {
     if (killer.type < 0 || killer.type > 2) return;
-    if (killer.owner) ++killer.owner->kills;
+    if (!killer.owner) return;
+    killer.owner->CountKill();
     const GROWTH& grow = (victimIsBuilding ? buildingKillGrowth : unitKillGrowth)[killer.type];
-    float g = UnitGrowthFactor();
+    float g = killer.owner->GrowthFactor();
     killer.attackRange = int32_t(float(killer.attackRange) + grow.attackRange * g);
     killer.maxHitPoints = int32_t(float(killer.maxHitPoints) + grow.maxHitPoints * g);
     killer.damage = int32_t(float(killer.damage) + grow.damage * g);

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class PLAYER;
+class SIDE;
 
 class UNIT : public MAPOBJECT
 {
@@ -34,7 +34,7 @@ class UNIT : public MAPOBJECT
     };
 
     // Draws its scale from Rand (two draws). Takes its tile when the tile exists and is walkable.
-    UNIT(int32_t type, int32_t team, int32_t x, int32_t y, TERRAIN* terrain, PLAYER* owner, DEVICE* device);
+    UNIT(int32_t type, int32_t team, int32_t x, int32_t y, TERRAIN* terrain, SIDE* owner, DEVICE* device);
 
     void Render() override;
     void Update(float deltaTime) override;
@@ -85,7 +85,7 @@ class UNIT : public MAPOBJECT
     VECTOR3 launchPoint;         // where a fireball starts: above the unit, or the staff's tip once drawn
     int32_t buildType = 0;       // building a farmer has been ordered to lay down
     MAP_POINT buildSite;         // its footprint origin
-    PLAYER* owner = nullptr;     // not owned
+    SIDE* owner = nullptr;       // not owned
     MAP_POINT destination;       // the tile the last move order aims at
     std::vector<MAP_POINT> path; // tiles to walk, in order
     VECTOR3 stepFrom, stepTo;    // world points of the current step's ends

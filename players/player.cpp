@@ -1,8 +1,9 @@
 #include "players/player.h"
 
-#include "ai/ai_controller.h"
 #include "platform/random.h"
 #include "terrain/terrain.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -49,31 +50,56 @@ MAP_POINT NearestFreeTile(const TERRAIN& terrain, int32_t cx, int32_t cy)
 }
 } // namespace
 
-PLAYER::PLAYER(int32_t team_, COLOR_VALUE colour_, TERRAIN* terrain_, DEVICE* device_)
-    : unitLimit(unitLimitSetting), device(device_), colour(colour_), terrain(terrain_), team(team_)
+PLAYER::PLAYER(int32_t team_, COLOR_VALUE colour_, TERRAIN* terrain_, DEVICE* device_, SIDE_RULES rules)
+    : unitLimit(rules.unitLimit), growthFactor(rules.growthFactor), device(device_), colour(colour_),
+      terrain(terrain_), team(team_)
 {
 }
 
 PLAYER::PLAYER(int32_t team_, int32_t kind_, COLOR_VALUE colour_, int32_t startX, int32_t startY,
-               TERRAIN* terrain_, DEVICE* device_)
-    : PLAYER(team_, colour_, terrain_, device_)
+               TERRAIN* terrain_, DEVICE* device_, SIDE_RULES rules)
+    : PLAYER(team_, colour_, terrain_, device_, rules)
 {
     homeTile = {startX, startY};
     kind = kind_;
-    if (!terrain) return;
-    PlaceFirstFarmer(startX, startY);
-    if (kind == COMPUTER_SIDE) ai = std::make_unique<AI_CONTROLLER>(this, terrain);
+    if (terrain) PlaceFirstFarmer(startX, startY);
 }
 
 PLAYER::~PLAYER()
 {
-    ai.reset();
     // Objects hold their tiles until they die; a side that goes with living ones (a new set of sides on
     // the same map) must not leave them behind as occupants.
     if (terrain)
         for (const auto& object : objects)
             ReleaseTiles(*terrain, *object);
     objects.clear();
+}
+
+MAPOBJECT* PLAYER::AddObject(int32_t type, int32_t x, int32_t y, bool building, bool finished)
+{
+    std::shared_ptr<MAPOBJECT> object;
+    if (building)
+        object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device),
+        ++buildingsAdded;
+    else
+        object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device), ++unitsAdded;
+    objects.push_back(object);
+    return object.get();
+}
+
+std::shared_ptr<MAPOBJECT> PLAYER::RemoveObject(const MAPOBJECT* object)
+{
+    auto found =
+        std::find_if(objects.begin(), objects.end(), [object](const auto& o) { return o.get() == object; });
+    if (found == objects.end()) return nullptr;
+    std::shared_ptr<MAPOBJECT> taken = std::move(*found);
+    objects.erase(found);
+    return taken;
+}
+
+void PLAYER::ReturnObject(std::shared_ptr<MAPOBJECT> object)
+{
+    objects.push_back(std::move(object));
 }
 
 void PLAYER::PlaceFirstFarmer(int32_t startX, int32_t startY)
@@ -116,7 +142,6 @@ void PLAYER::Update(float dt)
     if (removable != objects.end()) objects.erase(removable);
     thinkTimer -= dt;
     if (thinkTimer < 0 && !objects.empty()) GiveTurn();
-    if (ai) ai->Tick(dt);
 }
 
 void PLAYER::GiveTurn()

@@ -1,22 +1,20 @@
 // PLAYER: one side of a match, the human side (index 0) or a computer side. It owns the side's units and
-// buildings in one list, in creation order, holds its money, colour and start tile, and drives its
-// objects: every frame it updates them, removes at most one that has finished dying, and gives one object
-// its decision turn, so that each unit decides about twice a second. A computer side also carries the
-// AI_CONTROLLER (ai/ai_controller.h) that plays it, ticked after its objects.
+// buildings in one list, in creation order, holds its money, colour, start tile and the rules the match
+// gave it, and drives its objects: every frame it updates them, removes at most one that has finished
+// dying, and gives one object its decision turn, so that each unit decides about twice a second. Its
+// objects reach it through SIDE (objects/side.h). A computer side is played by an AI_CONTROLLER
+// (ai/ai_controller.h), which the match holds beside it and ticks after it.
 //
-// The list holds the only owning references of its objects (objects/mapobject.h). AddObject and
-// RemoveObject are inline so that the map objects, which call them, need nothing else of this library.
+// The list holds the only owning references of its objects (objects/mapobject.h).
 #pragma once
 
-#include "app/match_settings.h"
 #include "objects/building.h"
+#include "objects/side.h"
 #include "objects/unit.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
-class AI_CONTROLLER;
 class CAMERA;
 class SHADER;
 
@@ -26,46 +24,37 @@ enum SIDE_KIND : int32_t
     COMPUTER_SIDE = 1,
 };
 
-class PLAYER
+// What the match gives a side from its settings; the defaults are the menu's initial settings.
+struct SIDE_RULES
+{
+    int32_t unitLimit = 30;    // units the side may have, the dead counted
+    float growthFactor = 1.0f; // scales how much a unit grows with each kill
+};
+
+class PLAYER final : public SIDE
 {
   public:
-    // An empty side: no start tile drawn, no objects, no computer player.
-    PLAYER(int32_t team, COLOR_VALUE colour, TERRAIN* terrain, DEVICE* device);
-    // A side as a match starts it: one farmer on a free walkable tile drawn around (startX, startY),
-    // and for a computer side its controller.
+    // An empty side: no start tile drawn, no objects.
+    PLAYER(int32_t team, COLOR_VALUE colour, TERRAIN* terrain, DEVICE* device, SIDE_RULES rules = {});
+    // A side as a match starts it: one farmer on a free walkable tile drawn around (startX, startY).
     PLAYER(int32_t team, int32_t kind, COLOR_VALUE colour, int32_t startX, int32_t startY, TERRAIN* terrain,
-           DEVICE* device);
-    ~PLAYER(); // the controller first, so no group outlives the objects it names
+           DEVICE* device, SIDE_RULES rules = {});
+    ~PLAYER();
     PLAYER(const PLAYER&) = delete;
     PLAYER& operator=(const PLAYER&) = delete;
 
-    // Creates a building (taking its tiles) or a unit of type on (x, y), appends it and returns it.
-    // finished is ignored for units.
-    MAPOBJECT* AddObject(int32_t type, int32_t x, int32_t y, bool building, bool finished)
-    {
-        std::shared_ptr<MAPOBJECT> object;
-        if (building)
-            object = std::make_shared<BUILDING>(type, team, finished, x, y, terrain, this, true, device),
-            ++buildingsAdded;
-        else
-            object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device), ++unitsAdded;
-        objects.push_back(object);
-        return object.get();
-    }
-    // Takes the first entry equal to object out of the list, keeping the order of the rest, and hands its
-    // ownership to the caller; null when it is not in the list.
-    std::shared_ptr<MAPOBJECT> RemoveObject(const MAPOBJECT* object)
-    {
-        auto found = std::find_if(objects.begin(), objects.end(),
-                                  [object](const auto& o) { return o.get() == object; });
-        if (found == objects.end()) return nullptr;
-        std::shared_ptr<MAPOBJECT> taken = std::move(*found);
-        objects.erase(found);
-        return taken;
-    }
+    // ---- SIDE
+    MAPOBJECT* AddObject(int32_t type, int32_t x, int32_t y, bool building, bool finished) override;
+    // Takes the first entry equal to object, keeping the order of the rest.
+    std::shared_ptr<MAPOBJECT> RemoveObject(const MAPOBJECT* object) override;
+    void ReturnObject(std::shared_ptr<MAPOBJECT> object) override;
+    float Resources() const override { return resources; }
+    void Spend(float amount) override { resources -= amount; }
+    void CountKill() override { ++kills; }
+    float GrowthFactor() const override { return growthFactor; }
 
     // One frame of deltaTime seconds of game time: money, the objects' updates, the removal of one
-    // finished object, the next decision turn, then the computer player.
+    // finished object, the next decision turn.
     void Update(float deltaTime);
 
     // Draws the side's units and buildings that the camera may see, with the object shaders and the
@@ -83,22 +72,22 @@ class PLAYER
     MAP_POINT AveragePosition() const;
 
     float resources = 0;                             // money
-    int32_t unitLimit = 0;                           // unitLimitSetting when the side was made
+    int32_t unitLimit = 0;                           // from the match's rules
+    float growthFactor = 0;                          // from the match's rules
     DEVICE* device = nullptr;                        // not owned
     std::vector<std::shared_ptr<MAPOBJECT>> objects; // units and buildings in creation order; owned
     COLOR_VALUE colour;                              // team colour for the object shader
     TERRAIN* terrain = nullptr;                      // not owned
-    int32_t team = 0;                  // index in the application's side list, carried by every object
-    MAP_POINT homeTile;                // the start tile given at creation
-    float ringPhase = 0;               // 0 … 1, turns the selection markers
-    float thinkTimer = 0.5f;           // seconds to the next decision turn
-    int32_t thinkIndex = 0;            // index in objects of the object whose turn came last
-    int32_t kind = HUMAN_SIDE;         // SIDE_KIND
-    MAP_POINT startTile{-1, -1};       // where the first farmer was placed; (−1, −1) if there was no room
-    int32_t unitsAdded = 0;            // units ever made for the side, the first farmer included
-    int32_t buildingsAdded = 0;        // buildings ever laid down by the side
-    int32_t kills = 0;                 // enemy units and buildings this side's units have destroyed
-    std::unique_ptr<AI_CONTROLLER> ai; // the computer player of a computer side; null for the human
+    int32_t team = 0;            // index in the application's side list, carried by every object
+    MAP_POINT homeTile;          // the start tile given at creation
+    float ringPhase = 0;         // 0 … 1, turns the selection markers
+    float thinkTimer = 0.5f;     // seconds to the next decision turn
+    int32_t thinkIndex = 0;      // index in objects of the object whose turn came last
+    int32_t kind = HUMAN_SIDE;   // SIDE_KIND
+    MAP_POINT startTile{-1, -1}; // where the first farmer was placed; (−1, −1) if there was no room
+    int32_t unitsAdded = 0;      // units ever made for the side, the first farmer included
+    int32_t buildingsAdded = 0;  // buildings ever laid down by the side
+    int32_t kills = 0;           // enemy units and buildings this side's units have destroyed
 
   private:
     void PlaceFirstFarmer(int32_t startX, int32_t startY);

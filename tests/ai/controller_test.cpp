@@ -43,10 +43,9 @@ TEST_F(Controller, TrainingFollowsTheLargestShortfallOfTheShares)
     {
         TERRAIN local;
         MakePlain(local, 150, 150);
-        unitLimitSetting = c.limit;
-        PLAYER side(0, {}, &local, nullptr);
+        PLAYER side(0, {}, &local, nullptr, {c.limit});
         side.homeTile = {30, 30};
-        side.ai = std::make_unique<AI_CONTROLLER>(&side, &local);
+        AI_CONTROLLER ai(&side, &local);
         side.resources = 100;
         side.AddObject(TOWNHALL, 60, 10, true, true);
         side.AddObject(BARRACKS, 70, 10, true, true);
@@ -55,7 +54,7 @@ TEST_F(Controller, TrainingFollowsTheLargestShortfallOfTheShares)
         for (auto [type, n] : {std::pair{FARMER, c.farmers}, {SOLDIER, c.soldiers}, {MAGICIAN, c.magicians}})
             for (int32_t i = 0; i < n; ++i, x += 2)
                 side.AddObject(type, x, 100, false, false);
-        side.ai->ChooseTraining();
+        ai.ChooseTraining();
         int32_t trained = -1;
         for (const auto& o : side.objects)
             if (o->isBuilding && static_cast<BUILDING&>(*o).training) trained = o->type;
@@ -91,7 +90,7 @@ TEST_F(Controller, EachWishNamesWhatItNeedsFirst)
 
     // Carried out: the idle farmer is sent to lay the barracks down on the site nearest home.
     red.resources = 20;
-    CONSTRUCT_BUILDING(BARRACKS).Execute(red);
+    CONSTRUCT_BUILDING(BARRACKS).Execute(red, Ai());
     const auto& farmer = static_cast<const UNIT&>(*red.objects[0]);
     EXPECT_EQ(farmer.state, UNIT::GoingToBuild);
     EXPECT_EQ(farmer.buildType, BARRACKS);
@@ -111,18 +110,32 @@ TEST_F(Controller, BuildSitesAreSearchedInRingsAroundTheCentre)
     EXPECT_EQ(small.FindBuildSite(TOWER, 3, 3), (MAP_POINT{-1, -1}));
 }
 
+TEST_F(Controller, ASideWithNobodyLeftIsPlayedWithoutFailing)
+{
+    PLAYER stranded(2, {}, &terrain, nullptr);
+    stranded.homeTile = {20, 20};
+    AI_CONTROLLER ai(&stranded, &terrain);
+    for (float time = 0; time < 30; time += 0.5f)
+    {
+        stranded.Update(0.5f);
+        ai.Tick(0.5f);
+    }
+    EXPECT_TRUE(stranded.objects.empty());
+    EXPECT_TRUE(ai.groups.empty());
+}
+
 TEST_F(Controller, SidesPlanFirstAfterFivePlusTheirTeamSeconds)
 {
     for (int32_t team : {1, 2})
     {
         PLAYER side(team, {}, &terrain, nullptr);
         side.homeTile = {100, 100};
-        side.ai = std::make_unique<AI_CONTROLLER>(&side, &terrain);
+        AI_CONTROLLER ai(&side, &terrain);
         side.AddObject(SOLDIER, 100 + 10 * team, 100, false, false);
         float time = 0;
-        const SECTOR& at = side.ai->sectorMap.sectors[66 + size_t(team)];
+        const SECTOR& at = ai.sectorMap.sectors[66 + size_t(team)];
         while (at.status == SECTOR_UNSEEN && time < 20)
-            side.ai->Tick(0.25f), time += 0.25f;
+            ai.Tick(0.25f), time += 0.25f;
         // The timer runs out once it is below 0: a quarter second after 5 + team.
         EXPECT_FLOAT_EQ(time, 5.25f + float(team)) << team;
     }
@@ -151,8 +164,8 @@ TEST_F(Controller, RegroupGathersFreeObjectsAndGuardsTheBuildingsOrTheStart)
     EXPECT_EQ(Ai().homeGroup.members.size(), 3u);
 
     // The first empty group goes, one per regroup.
-    Ai().groups.push_back(std::make_unique<AI_GROUP>(&Ai()));
-    Ai().groups.push_back(std::make_unique<AI_GROUP>(&Ai()));
+    Ai().groups.push_back(std::make_unique<AI_GROUP>(&Ai(), 60));
+    Ai().groups.push_back(std::make_unique<AI_GROUP>(&Ai(), 60));
     Ai().Regroup();
     EXPECT_EQ(Ai().groups.size(), 1u);
 }

@@ -7,7 +7,7 @@ namespace
 class Group : public SIDES_MAP
 {
   protected:
-    AI_GROUP group{&Ai()};
+    AI_GROUP group{&Ai(), 60}; // twice red's unit limit
     AI_GROUP& Home() { return Ai().homeGroup; }
 };
 
@@ -39,7 +39,7 @@ TEST_F(Group, SharesOfFightersAndWalkersSetTheState)
     {
         // Each case on rows of its own, so no two share a tile.
         row += 10;
-        AI_GROUP g(&Ai());
+        AI_GROUP g(&Ai(), 60);
         for (int32_t i = 0; i < c.buildings; ++i)
             g.AddMember(&Building(red, TOWER, 10 + 6 * i, row));
         for (int32_t i = 0; i < c.units; ++i)
@@ -78,7 +78,7 @@ TEST_F(Group, MembersPointBackAndLeaveWhenDeadDeletedOrDestroyedWith)
     group.Update();
     ASSERT_EQ(group.members.size(), 1u);
     {
-        AI_GROUP doomed(&Ai());
+        AI_GROUP doomed(&Ai(), 60);
         group.RemoveMember(&a);
         doomed.AddMember(&a);
     }
@@ -87,23 +87,23 @@ TEST_F(Group, MembersPointBackAndLeaveWhenDeadDeletedOrDestroyedWith)
 
 TEST_F(Group, ReportsHoldEachEnemyOnceUpToTwiceTheUnitLimit)
 {
-    unitLimitSetting = 10;
+    AI_GROUP capped{&Ai(), 20}; // twice a unit limit of 10
     std::vector<MAPOBJECT*> seen;
     for (int32_t i = 0; i < 15; ++i)
         seen.push_back(&Unit(blue, SOLDIER, 2 * i, 50));
-    group.ReportEnemies({seen[0], seen[0], seen[1]});
-    EXPECT_EQ(group.reportedEnemies.size(), 2u);
-    group.ReportEnemies(seen); // 2 held: all 15 go in, past the limit of 20 within one report
-    EXPECT_EQ(group.reportedEnemies.size(), 15u);
-    group.ReportEnemies(seen);
-    EXPECT_EQ(group.reportedEnemies.size(), 15u);
+    capped.ReportEnemies({seen[0], seen[0], seen[1]});
+    EXPECT_EQ(capped.reportedEnemies.size(), 2u);
+    capped.ReportEnemies(seen); // 2 held: all 15 go in, past the limit of 20 within one report
+    EXPECT_EQ(capped.reportedEnemies.size(), 15u);
+    capped.ReportEnemies(seen);
+    EXPECT_EQ(capped.reportedEnemies.size(), 15u);
     std::vector<MAPOBJECT*> more;
     for (int32_t i = 0; i < 10; ++i)
         more.push_back(&Unit(blue, MAGICIAN, 2 * i, 60));
-    group.ReportEnemies(more); // 15 held, not more than 20: accepted
-    EXPECT_EQ(group.reportedEnemies.size(), 25u);
-    group.ReportEnemies({&Unit(blue, FARMER, 1, 70)}); // more than 20 held: ignored
-    EXPECT_EQ(group.reportedEnemies.size(), 25u);
+    capped.ReportEnemies(more); // 15 held, not more than 20: accepted
+    EXPECT_EQ(capped.reportedEnemies.size(), 25u);
+    capped.ReportEnemies({&Unit(blue, FARMER, 1, 70)}); // more than 20 held: ignored
+    EXPECT_EQ(capped.reportedEnemies.size(), 25u);
 }
 
 TEST_F(Group, SplitOffMovesTheFirstUnitOfEachTypeAndNeverABuilding)

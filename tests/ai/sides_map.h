@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ai/ai_controller.h"
-#include "app/match_settings.h"
 #include "plain.h"
 #include "platform/random.h"
 #include "players/player.h"
@@ -18,13 +17,11 @@ class SIDES_MAP : public ::testing::Test
         : red(0, {1, 0, 0, 1}, &terrain, nullptr), blue(1, {0, 0, 1, 1}, &terrain, nullptr)
     {
         MakePlain(terrain, size, size);
-        unitLimitSetting = 30;
         SRand(7);
         red.kind = COMPUTER_SIDE;
         red.homeTile = {30, 30};
-        red.ai = std::make_unique<AI_CONTROLLER>(&red, &terrain);
+        ai = std::make_unique<AI_CONTROLLER>(&red, &terrain);
     }
-    ~SIDES_MAP() override { unitLimitSetting = 30; }
 
     static UNIT& Unit(PLAYER& side, int32_t type, int32_t x, int32_t y)
     {
@@ -34,8 +31,9 @@ class SIDES_MAP : public ::testing::Test
     {
         return static_cast<BUILDING&>(*side.AddObject(type, x, y, true, finished));
     }
-    AI_CONTROLLER& Ai() { return *red.ai; }
+    AI_CONTROLLER& Ai() { return *ai; }
 
     TERRAIN terrain; // before the sides, so their objects go first
     PLAYER red, blue;
+    std::unique_ptr<AI_CONTROLLER> ai; // plays red; goes before the sides
 };

@@ -3,6 +3,7 @@
 // text alone on black, centred in its band.
 // With VARDEK_SHOTS set, each screen is kept there as a picture.
 #include "app/application.h"
+#include "app/match_settings.h"
 #include "platform/image/texture_loader.h"
 #include "platform/scripted/scripted_input.h"
 #include "tests/platform/gl/gl_test_support.h"

@@ -2,6 +2,7 @@
 // and their ways out, the result screen's timer and text, the digit keys of the control groups, and a run
 // without any of the game's files.
 #include "app/application.h"
+#include "app/match_settings.h"
 #include "effects/effect.h"
 #include "platform/headless/headless_device.h"
 #include "platform/scripted/scripted_input.h"

@@ -81,8 +81,9 @@ std::string Check(const MATCH& match)
         }
     for (const auto& side : match.players)
     {
-        std::vector<const AI_GROUP*> groups{&side->ai->homeGroup};
-        for (const auto& group : side->ai->groups)
+        const AI_CONTROLLER& ai = *match.controllers[size_t(side->team)];
+        std::vector<const AI_GROUP*> groups{&ai.homeGroup};
+        for (const auto& group : ai.groups)
             groups.push_back(group.get());
         for (const AI_GROUP* group : groups)
             for (const OBJECT_REF& member : group->members)

@@ -29,7 +29,7 @@ TEST_F(Match, SidesTakeTheirColoursAndStartsFromTheTable)
         EXPECT_EQ(side.colour.b, colours[i].b);
         EXPECT_EQ(side.homeTile, starts[i]);
         EXPECT_EQ(side.kind, i == 0 ? HUMAN_SIDE : COMPUTER_SIDE);
-        EXPECT_EQ(side.ai == nullptr, i == 0);
+        EXPECT_EQ(match->controllers[i] == nullptr, i == 0);
         ASSERT_EQ(side.objects.size(), 1u);
         EXPECT_TRUE(Near(side.objects[0]->tile, starts[i])) << i;
         EXPECT_EQ(match->terrain.GetTile(side.startTile.x, side.startTile.y)->occupant,
@@ -52,7 +52,7 @@ TEST_F(Match, SidesTakeTheirColoursAndStartsFromTheTable)
     match->CreatePlayers(7, true);
     EXPECT_EQ(match->players.size(), 4u);
     EXPECT_EQ(match->Human(), nullptr);
-    EXPECT_NE(match->players[0]->ai, nullptr);
+    EXPECT_NE(match->controllers[0], nullptr);
     match->CreatePlayers(1);
     EXPECT_EQ(match->players.size(), 2u);
 
@@ -121,7 +121,7 @@ TEST_F(Match, ComputerSidesBuildTrainAndSendGroupsOut)
             (o->isBuilding ? buildings : units) += o->dead ? 0 : 1;
         EXPECT_GE(buildings, 2) << side->team;
         EXPECT_GE(side->unitsAdded, 10) << side->team;
-        EXPECT_FALSE(side->ai->groups.empty()) << side->team;
+        EXPECT_FALSE(match->controllers[size_t(side->team)]->groups.empty()) << side->team;
         EXPECT_GT(units, 0) << side->team;
     }
 }
@@ -145,7 +145,7 @@ TEST_F(Match, BuildSitesOnAGeneratedMapAreThoseOfTheLiteralRingSearch)
     };
     // Centres over the whole map, hills, snow and edges among them, with a townhall standing in the way.
     match->players[0]->AddObject(TOWNHALL, 70, 70, true, true);
-    const AI_CONTROLLER& ai = *match->players[0]->ai;
+    const AI_CONTROLLER& ai = *match->controllers[0];
     int32_t found = 0;
     for (int32_t cy = 0; cy < 150; cy += 29)
         for (int32_t cx = 0; cx < 150; cx += 37)

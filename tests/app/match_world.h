@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/match.h"
+#include "app/match_settings.h"
 #include "effects/effect.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"

@@ -4,6 +4,7 @@
 #include "effects/effect.h"
 #include "effects/fire.h"
 #include "effects/particles.h"
+#include "objects/fireball.h"
 #include "objects/mapobject.h"
 
 #include <gtest/gtest.h>

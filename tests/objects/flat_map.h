@@ -1,12 +1,12 @@
 // A flat open map with two sides on it, red (team 0) and blue (team 1), for the map object tests. Objects
-// are made through the sides, as in a match, so each one is owned by its side's list. The effect list and
-// the growth setting are program-wide: every test starts and ends with them as a new run has them.
+// are made through the sides, as in a match, so each one is owned by its side's list. The effect list is
+// program-wide: every test ends with it empty, as a new run has it.
 #pragma once
 
-#include "app/match_settings.h"
 #include "effects/effect.h"
 #include "effects/fire.h"
 #include "objects/building.h"
+#include "objects/fireball.h"
 #include "objects/unit.h"
 #include "plain.h"
 #include "players/player.h"
@@ -20,13 +20,8 @@ class FLAT_MAP : public ::testing::Test
         : red(0, {1, 0, 0, 1}, &terrain, device), blue(1, {0, 0, 1, 1}, &terrain, device)
     {
         MakePlain(terrain, size, size);
-        unitGrowthSetting = 2;
     }
-    ~FLAT_MAP() override
-    {
-        ClearEffects(effectList);
-        unitGrowthSetting = 2;
-    }
+    ~FLAT_MAP() override { ClearEffects(effectList); }
 
     static UNIT& Unit(PLAYER& side, int32_t type, int32_t x, int32_t y)
     {

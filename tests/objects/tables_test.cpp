@@ -141,24 +141,25 @@ TEST(MapObjectTables, SightDiscIsARadialGradientOnATwoTriangleSquare)
     nothing->DrawSightDisc(); // without the resources it draws nothing and does not fail
 }
 
-TEST_F(Objects, AKillGrowsTheKillerByTheGrowthTableTimesTheGrowthSetting)
+TEST_F(Objects, AKillGrowsTheKillerByTheGrowthTableTimesTheSidesGrowthFactor)
 {
     struct CASE
     {
-        int32_t setting, killer;
+        float growth;
+        int32_t killer;
         bool building;
         int32_t range, maxHitPoints, damage;
         float sight, speed;
     } cases[] = {
-        {2, MAGICIAN, false, 7, 104, 13, 13, 1.4f},     {0, MAGICIAN, false, 4, 100, 8, 10, 1.1f},
-        {3, MAGICIAN, false, 8, 106, 15, 14.5f, 1.55f}, {2, FARMER, false, 1, 105, 10, 10, 1.2f},
-        {2, SOLDIER, false, 1, 200, 32, 12, 1.3f},      {3, SOLDIER, true, 1, 240, 42, 20, 2.0f},
-        {2, MAGICIAN, true, 9, 108, 18, 15, 1.6f},      {1, FARMER, true, 1, 105, 10, 10, 1.1f},
+        {1.0f, MAGICIAN, false, 7, 104, 13, 13, 1.4f},     {0.0f, MAGICIAN, false, 4, 100, 8, 10, 1.1f},
+        {1.5f, MAGICIAN, false, 8, 106, 15, 14.5f, 1.55f}, {1.0f, FARMER, false, 1, 105, 10, 10, 1.2f},
+        {1.0f, SOLDIER, false, 1, 200, 32, 12, 1.3f},      {1.5f, SOLDIER, true, 1, 240, 42, 20, 2.0f},
+        {1.0f, MAGICIAN, true, 9, 108, 18, 15, 1.6f},      {0.5f, FARMER, true, 1, 105, 10, 10, 1.1f},
     };
     int32_t x = 10;
     for (const CASE& c : cases)
     {
-        unitGrowthSetting = c.setting;
+        red.growthFactor = c.growth;
         UNIT& killer = Unit(red, c.killer, x, 10);
         MAPOBJECT& victim = c.building ? static_cast<MAPOBJECT&>(Building(blue, TOWER, x, 20))
                                        : static_cast<MAPOBJECT&>(Unit(blue, SOLDIER, x, 12));

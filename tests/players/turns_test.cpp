@@ -1,6 +1,5 @@
 // The side's own work beyond its list: the start tile, decision turns, the marker ring, and what the
 // match asks of a side (alive, in combat, visibility, mean position).
-#include "ai/ai_controller.h"
 #include "plain.h"
 #include "platform/random.h"
 #include "players/player.h"
@@ -38,11 +37,8 @@ TEST_F(Turns, TheFirstFarmerStandsOnTheFirstFreeDrawAroundTheStart)
     EXPECT_EQ(computer.objects[0]->type, FARMER);
     EXPECT_EQ(computer.homeTile, (MAP_POINT{20, 20}));
     EXPECT_EQ(computer.resources, 0.0f);
-    ASSERT_NE(computer.ai, nullptr);
-    EXPECT_EQ(computer.ai->planTimer, 6.0f);
 
     PLAYER human(0, HUMAN_SIDE, {1, 0, 0, 1}, 10, 10, &terrain, nullptr);
-    EXPECT_EQ(human.ai, nullptr);
     EXPECT_EQ(human.objects.size(), 1u);
 }
 
@@ -65,7 +61,7 @@ TEST_F(Turns, AFullStartAreaTakesTheNearestFreeTileAndNoRoomAtAllNoFarmer)
     EXPECT_TRUE(stranded.objects.empty());
     EXPECT_EQ(stranded.startTile, (MAP_POINT{-1, -1}));
     EXPECT_FALSE(stranded.IsAlive());
-    stranded.Update(1.0f); // the controller has nobody to play and must not fail for it
+    stranded.Update(1.0f);
 }
 
 TEST_F(Turns, EachObjectGetsATurnEveryHalfSecondAndABuildingsTurnDoesNothing)

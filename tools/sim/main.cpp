@@ -2,6 +2,7 @@
 // the program, and prints one JSON object describing how it ended. The same arguments give the same
 // output apart from wallSeconds.
 #include "app/match.h"
+#include "app/match_settings.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"

@@ -120,15 +120,17 @@ uint64_t StateHash(const MATCH& match)
     h.Add(RandState());
     h.Add(match.gameTime);
     h.Add(uint64_t(effectList.size()));
-    for (const auto& player : match.players)
+    for (size_t i = 0; i < match.players.size(); ++i)
     {
+        const PLAYER* player = match.players[i].get();
         if (!player) continue;
         h.Add(player->team), h.Add(player->kind), h.Add(player->resources), h.Add(player->ringPhase);
         h.Add(player->thinkTimer), h.Add(player->thinkIndex), h.Add(player->unitsAdded), h.Add(player->kills);
         h.Add(uint64_t(player->objects.size()));
         for (const auto& object : player->objects)
             AddObject(h, name, *object);
-        if (player->ai) AddController(h, name, *player->ai);
+        if (i < match.controllers.size() && match.controllers[i])
+            AddController(h, name, *match.controllers[i]);
     }
     for (const MAP_TILE& tile : match.terrain.tiles)
         h.Add(tile.walkable), h.Add(name(tile.occupant));
