@@ -162,7 +162,7 @@ void APPLICATION::EndMatch()
     m_matchLoaded = false;
     m_humanControl.reset();
     ClearEffects(effectList);
-    m_match.players.clear();
+    m_match.RemovePlayers();
 }
 
 void APPLICATION::UpdateMatch(float elapsed)
@@ -388,7 +388,7 @@ int32_t APPLICATION::Cleanup()
         {
             m_humanControl.reset();
             ClearEffects(effectList);
-            m_match.players.clear();
+            m_match.RemovePlayers();
         });
     guarded(
         [this]

@@ -64,6 +64,8 @@ class MATCH
     bool Update(float elapsed, const MATCH_HOOKS& hooks = {});
     // The human side, or null when every side is a computer's.
     PLAYER* Human() const;
+    // The computer players, then the sides (a computer player reads its side to the end).
+    void RemovePlayers();
 
     DEVICE* device = nullptr;                     // not owned
     TERRAIN terrain;                              // the map, before the sides that stand on it
@@ -75,7 +77,6 @@ class MATCH
     double gameTime = 0;     // game seconds played
 
   private:
-    void RemovePlayers();                       // the computer players, then the sides
     std::vector<const MAPOBJECT*> humanObjects; // scratch list for the fog grids
 };
 
