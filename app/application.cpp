@@ -9,39 +9,47 @@
 #include "platform/image/texture_loader.h"
 #include "platform/random.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace
 {
 constexpr const char* INTRO_MUSIC_FILE = "Media/music/i.mp3";
 constexpr const char* INTRO_VIDEO_FILE = "Media/avi/du.avi";
+constexpr uint32_t INTRO_SKIP_CLICK_DELAY = 300; // ms
 constexpr const char* MATCH_MUSIC_FILES[2] = {"Media/music/1.mp3", "Media/music/2.mp3"};
 
-// The one mouse, as the menu and the human side's control ask it.
+// The one mouse, as the menu and the human side's control ask it. A held match lets the human side's
+// control see the pointer but no button, so nothing is ordered while it stands still.
 class APP_MOUSE final : public MENU_MOUSE, public CONTROL_MOUSE
 {
   public:
-    explicit APP_MOUSE(MOUSE& mouse) : mouse(mouse) {}
+    explicit APP_MOUSE(MOUSE& mouse, bool buttonsIgnored = false)
+        : mouse(mouse), buttonsIgnored(buttonsIgnored)
+    {
+    }
     int32_t CursorX() const override { return mouse.x; }
     int32_t CursorY() const override { return mouse.y; }
     int32_t TileX() const override { return mouse.tileX; }
     int32_t TileY() const override { return mouse.tileY; }
-    bool LeftDown() override { return mouse.LeftDown(); }
-    bool RightDown() override { return mouse.RightDown(); }
+    bool LeftDown() override { return !buttonsIgnored && mouse.LeftDown(); }
+    bool RightDown() override { return !buttonsIgnored && mouse.RightDown(); }
     bool IsInside(int32_t left, int32_t top, int32_t right, int32_t bottom) const override
     {
         return mouse.IsInside(left, top, right, bottom);
     }
     bool Clicked(int32_t left, int32_t top, int32_t right, int32_t bottom) override
     {
-        return mouse.Clicked(left, top, right, bottom);
+        return !buttonsIgnored && mouse.Clicked(left, top, right, bottom);
     }
     void SetClickDelay(uint32_t milliseconds) override { mouse.SetClickDelay(milliseconds); }
     RAY ComputeRay() override { return mouse.ComputeRay(); }
 
   private:
     MOUSE& mouse;
+    bool buttonsIgnored;
 };
 
 std::unique_ptr<TEXTURE> LoadPicture(DEVICE& device, const char* file)
@@ -132,15 +140,71 @@ int32_t APPLICATION::Update(float elapsed)
     else
         UpdateMatch(elapsed);
 
-    if (m_pInput && m_pInput->KeyDown(KEY_ESCAPE)) Quit();
+    HandleEscape();
     HandleGroupKeys();
     return 0;
+}
+
+void APPLICATION::HandleEscape()
+{
+    if (!m_pInput || !m_pInput->TakePress(KEY_ESCAPE).pressed) return;
+    if (m_introActive || m_menuActive || m_resultActive)
+        Quit();
+    else
+        m_matchMenuOpen = !m_matchMenuOpen;
+}
+
+void APPLICATION::HandleMatchKeys()
+{
+    if (!m_pInput) return;
+    if (m_pInput->TakePress(KEY_PAUSE).pressed || m_pInput->TakePress(KEY_P).pressed) m_paused = !m_paused;
+    if (m_pInput->TakePress(KEY_PRIOR).pressed) m_pace = std::min(m_pace + 1, int32_t(std::size(PACES)) - 1);
+    if (m_pInput->TakePress(KEY_NEXT).pressed) m_pace = std::max(m_pace - 1, 0);
+}
+
+void APPLICATION::ActOnMatchMenu(MATCH_MENU_CHOICE choice)
+{
+    switch (choice)
+    {
+    case MATCH_MENU_CHOICE::RESUME:
+        m_matchMenuOpen = false;
+        break;
+    case MATCH_MENU_CHOICE::PACE:
+        m_pace = (m_pace + 1) % int32_t(std::size(PACES));
+        break;
+    case MATCH_MENU_CHOICE::SURRENDER:
+        m_surrendered = true;
+        ShowResult();
+        break;
+    case MATCH_MENU_CHOICE::MAIN_MENU:
+        m_menuActive = true;
+        EndMatch();
+        break;
+    case MATCH_MENU_CHOICE::QUIT:
+        Quit();
+        break;
+    case MATCH_MENU_CHOICE::NONE:
+        break;
+    }
+}
+
+void APPLICATION::ShowResult()
+{
+    m_matchMenuOpen = m_paused = false;
+    m_resultActive = true;
+    m_resultTimer = RESULT_SECONDS;
 }
 
 void APPLICATION::UpdateIntro(float elapsed)
 {
     if (m_pIntroVideo) m_pIntroVideo->Update(elapsed);
-    if (m_pIntroVideo && !m_pIntroVideo->IsFinished()) return;
+    m_mouse.Update();
+    const bool skipped =
+        m_mouse.LeftDown() ||
+        (m_pInput && (m_pInput->TakePress(KEY_SPACE).pressed || m_pInput->TakePress(KEY_RETURN).pressed));
+    // The click that skips must not go on to act in the menu that follows.
+    if (skipped) m_mouse.SetClickDelay(INTRO_SKIP_CLICK_DELAY);
+    if (!skipped && m_pIntroVideo && !m_pIntroVideo->IsFinished()) return;
     m_pIntroVideo.reset();
     m_pIntroMusic.reset();
     m_introActive = false;
@@ -163,10 +227,26 @@ void APPLICATION::EndMatch()
     m_humanControl.reset();
     ClearEffects(effectList);
     m_match.RemovePlayers();
+    m_matchMenuOpen = m_paused = false;
 }
 
 void APPLICATION::UpdateMatch(float elapsed)
 {
+    HandleMatchKeys();
+    if (MatchHeld())
+    {
+        // The match stands still, but the player may look around, and the music plays on, quietly.
+        const TERRAIN& terrain = m_match.terrain;
+        m_camera.Update(
+            m_mouse, *m_pInput, [&terrain](float x, float z) { return terrain.GroundHeight(x, z); }, elapsed);
+        m_mouse.Update(m_match.terrain);
+        CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed);
+        for (int32_t i = 0; i < 2; ++i)
+            m_music[i].SetVolume(m_musicVolume[i] * PAUSED_MUSIC);
+        return;
+    }
+    // The match's rules see only its own time: at another pace every rule keeps its timing per game second.
+    const float matchElapsed = elapsed * PACES[m_pace];
     MATCH_HOOKS hooks;
     hooks.afterEndTest = [this, elapsed]
     {
@@ -186,11 +266,7 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
-    if (m_match.Update(elapsed, hooks))
-    {
-        m_resultActive = true;
-        m_resultTimer = RESULT_SECONDS;
-    }
+    if (m_match.Update(matchElapsed, hooks)) ShowResult();
     CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed);
 }
 
@@ -257,7 +333,7 @@ void APPLICATION::RenderResult()
 const char* APPLICATION::ResultText() const
 {
     const PLAYER* human = Human();
-    return human && human->IsAlive() ? RESULT_WON_TEXT : RESULT_LOST_TEXT;
+    return human && human->IsAlive() && !m_surrendered ? RESULT_WON_TEXT : RESULT_LOST_TEXT;
 }
 
 void APPLICATION::RenderMatch()
@@ -268,14 +344,28 @@ void APPLICATION::RenderMatch()
     RenderEffects(effectList);
     if (Human() && m_humanControl)
     {
-        APP_MOUSE mouse(m_mouse);
+        APP_MOUSE mouse(m_mouse, MatchHeld());
         m_humanControl->DrawOverlays(m_camera);
         m_humanControl->RenderPlacement(mouse, m_camera, mapObjectVS, mapObjectPS);
         m_humanControl->RenderSelection(mouse);
         m_humanControl->RenderPanel(mouse);
     }
     m_fog.RenderMiniMap(m_miniMapRect, m_mouse, m_camera, m_match.terrain);
+    RenderMatchState();
     m_mouse.DrawCursor();
+}
+
+void APPLICATION::RenderMatchState()
+{
+    if (m_pFont && m_pace != NORMAL_PACE)
+        m_pFont->DrawText(PaceText(m_pace), PACE_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFF00);
+    if (m_matchMenuOpen)
+    {
+        APP_MOUSE mouse(m_mouse);
+        ActOnMatchMenu(RenderMatchMenu(*m_pDevice, m_pFont.get(), mouse, m_pace));
+    }
+    else if (m_paused && m_pFont)
+        m_pFont->DrawText(PAUSED_TEXT, RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
 }
 
 void APPLICATION::NewMatch()
@@ -287,6 +377,8 @@ void APPLICATION::NewMatch()
     AfterPlayersCreated();
     m_fog.m_clearVisited = true;
     m_resultActive = false;
+    m_surrendered = false;
+    m_pace = NORMAL_PACE;
 }
 
 void APPLICATION::CreatePlayers(int32_t count)
@@ -309,13 +401,20 @@ void APPLICATION::HandleGroupKeys()
 {
     // The time left as a signed difference holds across the tick count's wrap; an ended deadline follows
     // the count, so it never lies so far back that it reads as ahead again.
+    // A press is latched until this read takes it, so a tap shorter than the reads' spacing acts once;
+    // with Control if Control was held as it went down.
     const uint32_t now = tickCount();
     if (!m_pInput || int32_t(m_nextGroupKeyTime - now) > 0) return;
     m_nextGroupKeyTime = now;
-    const bool control = m_pInput->KeyDown(KEY_CONTROL);
+    bool control = m_pInput->KeyDown(KEY_CONTROL);
     int32_t group = -1;
     for (int32_t key = KEY_0; key <= KEY_9; ++key)
-        if (m_pInput->KeyDown(key)) group = key - KEY_0;
+    {
+        const KEY_PRESS press = m_pInput->TakePress(key);
+        if (!press.pressed && !m_pInput->KeyDown(key)) continue;
+        group = key - KEY_0;
+        control = control || press.control;
+    }
     PLAYER* human = Human();
     if (group < 0 || !human) return;
     for (const auto& object : human->objects)

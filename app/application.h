@@ -1,9 +1,10 @@
 // APPLICATION: the game. It owns everything a run holds (the match with its map and sides, the camera, the
 // mouse, the fog of war and minimap, the menu pictures, the intro film and the music) and drives it one
 // frame at a time through Update and Render, in one of four states tested in this order: the intro film,
-// the main menu, the result text of a finished match, the match itself. The entry point picks the device
-// and the input and runs the frame loop; the application reads keys and the mouse only through INPUT, so it
-// runs just as well on the headless device with scripted input.
+// the main menu, the result text of a finished match, the match itself. A match can stand still (the Pause
+// key, or the in-match menu that Escape opens, app/match_menu.h) and run at another pace. The entry point
+// picks the device and the input and runs the frame loop; the application reads keys and the mouse only
+// through INPUT, so it runs just as well on the headless device with scripted input.
 //
 // Start-up order (Create): the font; every subsystem's program-wide resources (terrain objects, map
 // objects, units, buildings, sides and interface, effects, particles); mouse and camera; line drawer and
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "app/match.h"
+#include "app/match_menu.h"
 #include "app/music_track.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
@@ -35,6 +37,9 @@ inline constexpr const char* RESULT_LOST_TEXT = "\x95\x89\x82\xAF\x82\xDC\x82\xB
 constexpr float RESULT_SECONDS = 5.0f;             // the result text stays this long
 constexpr uint32_t GROUP_KEY_DELAY = 300;          // ms between two actions of held digit keys
 constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text is centred in
+constexpr RECT PACE_TEXT_RECT{0, 40, 800, 70};     // under the counters, centred
+inline constexpr const char* PAUSED_TEXT = "\x88\xEA\x8E\x9E\x92\xE2\x8E\x7E"; // 一時停止
+constexpr float PAUSED_MUSIC = 0.3f; // the share of its volume the music keeps while paused
 
 // The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
 // No cap and no fixed step: a long stall gives one large step.
@@ -66,8 +71,10 @@ class APPLICATION
     void CreatePlayers(int32_t count);
     // The digit keys: select a control group of the human side, or with Control make the selection one.
     void HandleGroupKeys();
-    // The result screen's text: won while the human side is alive, else lost.
+    // The result screen's text: won while the human side is alive and has not surrendered, else lost.
     const char* ResultText() const;
+    // The match stands still: paused, or its menu open.
+    bool MatchHeld() const { return m_paused || m_matchMenuOpen; }
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
@@ -88,7 +95,10 @@ class APPLICATION
     std::unique_ptr<SPRITE> m_pSprite;             // the shared sprite drawer
     std::unique_ptr<TEXTURE> m_pMenuBackground;    // "Media/textures/me.jpg"
     std::unique_ptr<TEXTURE> m_pMenuItems;         // "Media/textures/me.dds", the item atlas
-    float m_gameSpeed = GAME_SPEED;                // game seconds per real second, for the sides
+    int32_t m_pace = NORMAL_PACE;                  // index in PACES of the match's pace
+    bool m_paused = false;                         // the Pause key holds the match
+    bool m_matchMenuOpen = false;                  // Escape's menu is over the match, which stands still
+    bool m_surrendered = false;                    // the human side gave the match up
     uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
     bool m_matchLoaded = false;                    // a generated map is held
     MUSIC_TRACK m_music[2];                        // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
@@ -104,6 +114,10 @@ class APPLICATION
     RECT m_miniMapRect = MINIMAP_RECT;             // where the minimap is shown
 
   private:
+    void HandleEscape();    // opens or closes the in-match menu in a match; quits the game elsewhere
+    void HandleMatchKeys(); // Pause, and Page Up and Page Down for the pace
+    void ActOnMatchMenu(MATCH_MENU_CHOICE choice);
+    void ShowResult(); // the match is over: the result screen for its time
     void UpdateIntro(float elapsed);
     void UpdateResult(float elapsed);
     void UpdateMatch(float elapsed);
@@ -111,6 +125,7 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
+    void RenderMatchState();    // the pace when not normal, the pause, the in-match menu
     void EndMatch();            // the map cleared, the effects and sides destroyed
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };

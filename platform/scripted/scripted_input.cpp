@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -10,8 +11,14 @@ bool IsGameKey(int32_t virtualKey)
 {
     switch (virtualKey)
     {
+    case KEY_RETURN:
     case KEY_CONTROL:
+    case KEY_PAUSE:
     case KEY_ESCAPE:
+    case KEY_SPACE:
+    case KEY_PRIOR:
+    case KEY_NEXT:
+    case KEY_P:
     case KEY_LEFT:
     case KEY_UP:
     case KEY_RIGHT:
@@ -69,7 +76,10 @@ void SCRIPTED_INPUT::Apply(const INPUT_EVENT& event)
     {
     case INPUT_EVENT_KIND::KEY_DOWN:
     case INPUT_EVENT_KIND::KEY_UP:
-        if (IsGameKey(event.code)) keys[size_t(event.code)] = event.kind == INPUT_EVENT_KIND::KEY_DOWN;
+        if (!IsGameKey(event.code)) break;
+        if (event.kind == INPUT_EVENT_KIND::KEY_DOWN && !keys[size_t(event.code)])
+            pressed[size_t(event.code)] = {true, keys[KEY_CONTROL]};
+        keys[size_t(event.code)] = event.kind == INPUT_EVENT_KIND::KEY_DOWN;
         break;
     case INPUT_EVENT_KIND::BUTTON_DOWN:
     case INPUT_EVENT_KIND::BUTTON_UP:
@@ -86,6 +96,7 @@ void SCRIPTED_INPUT::Apply(const INPUT_EVENT& event)
         focused = acquired = false;
         mouse = MOUSE_STATE{};
         keys.fill(false);
+        pressed.fill({});
         break;
     case INPUT_EVENT_KIND::FOCUS_GAINED:
         focused = true;
@@ -96,6 +107,12 @@ void SCRIPTED_INPUT::Apply(const INPUT_EVENT& event)
 bool SCRIPTED_INPUT::KeyDown(int32_t virtualKey) const
 {
     return IsGameKey(virtualKey) && keys[size_t(virtualKey)];
+}
+
+KEY_PRESS SCRIPTED_INPUT::TakePress(int32_t virtualKey)
+{
+    if (!IsGameKey(virtualKey)) return {};
+    return std::exchange(pressed[size_t(virtualKey)], KEY_PRESS{});
 }
 
 bool SCRIPTED_INPUT::AcquireMouse()

@@ -54,6 +54,7 @@ class SCRIPTED_INPUT final : public INPUT
     bool SystemCursorShown() const { return cursorShown && !acquired; }
 
     bool KeyDown(int32_t virtualKey) const override;
+    KEY_PRESS TakePress(int32_t virtualKey) override;
     bool AcquireMouse() override;
     bool ReadMouse(MOUSE_STATE& state) override;
     void ShowSystemCursor(bool show) override { cursorShown = show; }
@@ -61,12 +62,13 @@ class SCRIPTED_INPUT final : public INPUT
   private:
     void Apply(const INPUT_EVENT& event);
 
-    std::vector<INPUT_EVENT> script; // by time
-    size_t next = 0;                 // first event not yet applied
-    uint32_t now = 0;                // milliseconds since the start
-    std::array<bool, 256> keys{};    // by virtual key: held
-    bool focused = true;             // the game window has the focus
-    bool acquired = false;           // the mouse is taken
-    bool cursorShown = true;         // as ShowSystemCursor last set it
-    MOUSE_STATE mouse;               // motion and wheel since the last read, buttons held
+    std::vector<INPUT_EVENT> script;      // by time
+    size_t next = 0;                      // first event not yet applied
+    uint32_t now = 0;                     // milliseconds since the start
+    std::array<bool, 256> keys{};         // by virtual key: held
+    std::array<KEY_PRESS, 256> pressed{}; // by virtual key: latched until taken
+    bool focused = true;                  // the game window has the focus
+    bool acquired = false;                // the mouse is taken
+    bool cursorShown = true;              // as ShowSystemCursor last set it
+    MOUSE_STATE mouse;                    // motion and wheel since the last read, buttons held
 };

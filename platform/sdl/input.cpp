@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -24,9 +25,63 @@ int ButtonSlot(uint8_t button)
     }
 }
 
+// The scancodes that make up a virtual key: a second one for keys the keyboard has twice; none for a
+// number that names no game key.
+struct SCANCODES
+{
+    SDL_Scancode first = SDL_SCANCODE_UNKNOWN, second = SDL_SCANCODE_UNKNOWN;
+};
+
+SCANCODES ScancodesOf(int32_t virtualKey)
+{
+    if (virtualKey >= KEY_0 && virtualKey <= KEY_9)
+        // SDL numbers the digit row 1 … 9, then 0.
+        return {virtualKey == KEY_0 ? SDL_SCANCODE_0
+                                    : SDL_Scancode(SDL_SCANCODE_1 + (virtualKey - KEY_0 - 1))};
+    switch (virtualKey)
+    {
+    case KEY_RETURN:
+        return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
+    case KEY_CONTROL:
+        return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
+    case KEY_PAUSE:
+        return {SDL_SCANCODE_PAUSE};
+    case KEY_ESCAPE:
+        return {SDL_SCANCODE_ESCAPE};
+    case KEY_SPACE:
+        return {SDL_SCANCODE_SPACE};
+    case KEY_PRIOR:
+        return {SDL_SCANCODE_PAGEUP};
+    case KEY_NEXT:
+        return {SDL_SCANCODE_PAGEDOWN};
+    case KEY_LEFT:
+        return {SDL_SCANCODE_LEFT};
+    case KEY_UP:
+        return {SDL_SCANCODE_UP};
+    case KEY_RIGHT:
+        return {SDL_SCANCODE_RIGHT};
+    case KEY_DOWN:
+        return {SDL_SCANCODE_DOWN};
+    case KEY_P:
+        return {SDL_SCANCODE_P};
+    case KEY_ADD:
+        return {SDL_SCANCODE_KP_PLUS};
+    case KEY_SUBTRACT:
+        return {SDL_SCANCODE_KP_MINUS};
+    default:
+        return {};
+    }
+}
+
 bool ScancodeDown(SDL_Scancode code)
 {
-    return InputState().keyDown[code];
+    return code != SDL_SCANCODE_UNKNOWN && InputState().keyDown[code];
+}
+
+KEY_PRESS TakeScancodePress(SDL_Scancode code)
+{
+    if (code == SDL_SCANCODE_UNKNOWN) return {};
+    return std::exchange(InputState().pressed[code], KEY_PRESS{});
 }
 
 bool WindowFocused()
@@ -50,6 +105,7 @@ void LoseFocus(INPUT_STATE& state)
     ClearMotion(state);
     std::fill(std::begin(state.buttons), std::end(state.buttons), 0);
     std::fill(std::begin(state.keyDown), std::end(state.keyDown), false);
+    std::fill(std::begin(state.pressed), std::end(state.pressed), KEY_PRESS{});
 }
 } // namespace
 
@@ -66,8 +122,13 @@ void DispatchInputEvent(const SDL_Event& event)
     {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (unsigned(event.key.keysym.scancode) < SDL_NUM_SCANCODES)
-            state.keyDown[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+        if (SDL_Scancode code = event.key.keysym.scancode; unsigned(code) < SDL_NUM_SCANCODES)
+        {
+            state.keyDown[code] = event.type == SDL_KEYDOWN;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat)
+                state.pressed[code] = {true, state.keyDown[SDL_SCANCODE_LCTRL] ||
+                                                 state.keyDown[SDL_SCANCODE_RCTRL]};
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -109,31 +170,15 @@ void DispatchInputEvent(const SDL_Event& event)
 
 bool SDL_INPUT::KeyDown(int32_t virtualKey) const
 {
-    if (virtualKey >= KEY_0 && virtualKey <= KEY_9)
-        // SDL numbers the digit row 1 … 9, then 0.
-        return ScancodeDown(virtualKey == KEY_0 ? SDL_SCANCODE_0
-                                                : SDL_Scancode(SDL_SCANCODE_1 + (virtualKey - KEY_0 - 1)));
-    switch (virtualKey)
-    {
-    case KEY_CONTROL:
-        return ScancodeDown(SDL_SCANCODE_LCTRL) || ScancodeDown(SDL_SCANCODE_RCTRL);
-    case KEY_ESCAPE:
-        return ScancodeDown(SDL_SCANCODE_ESCAPE);
-    case KEY_LEFT:
-        return ScancodeDown(SDL_SCANCODE_LEFT);
-    case KEY_UP:
-        return ScancodeDown(SDL_SCANCODE_UP);
-    case KEY_RIGHT:
-        return ScancodeDown(SDL_SCANCODE_RIGHT);
-    case KEY_DOWN:
-        return ScancodeDown(SDL_SCANCODE_DOWN);
-    case KEY_ADD:
-        return ScancodeDown(SDL_SCANCODE_KP_PLUS);
-    case KEY_SUBTRACT:
-        return ScancodeDown(SDL_SCANCODE_KP_MINUS);
-    default:
-        return false;
-    }
+    const SCANCODES codes = ScancodesOf(virtualKey);
+    return ScancodeDown(codes.first) || ScancodeDown(codes.second);
+}
+
+KEY_PRESS SDL_INPUT::TakePress(int32_t virtualKey)
+{
+    const SCANCODES codes = ScancodesOf(virtualKey);
+    const KEY_PRESS first = TakeScancodePress(codes.first), second = TakeScancodePress(codes.second);
+    return {first.pressed || second.pressed, first.control || second.control};
 }
 
 void SDL_INPUT::ShowSystemCursor(bool show)

@@ -2,6 +2,8 @@
 // Internal to platform/sdl.
 #pragma once
 
+#include "platform/input.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 struct INPUT_STATE
 {
     bool keyDown[SDL_NUM_SCANCODES] = {}; // by scancode, from key messages
+    KEY_PRESS pressed[SDL_NUM_SCANCODES]; // by scancode: went down since last taken, and with Control
     bool focusKnown = false;              // a focus message has been taken since start
     bool focused = false;                 // the last focus message said gained
     bool mouseAcquired = false;           // an SDL_INPUT holds the mouse

@@ -14,6 +14,7 @@ class SDL_INPUT final : public INPUT
     SDL_INPUT& operator=(const SDL_INPUT&) = delete;
 
     bool KeyDown(int32_t virtualKey) const override;
+    KEY_PRESS TakePress(int32_t virtualKey) override;
     bool AcquireMouse() override;
     bool ReadMouse(MOUSE_STATE& state) override;
     void ShowSystemCursor(bool show) override;

@@ -1,101 +1,9 @@
 // The game on the headless device, driven by scripted input as a player would drive it: the four states
 // and their ways out, the result screen's timer and text, the digit keys of the control groups, and a run
 // without any of the game's files.
-#include "app/application.h"
-#include "app/match_settings.h"
 #include "effects/effect.h"
-#include "platform/headless/headless_device.h"
-#include "platform/scripted/scripted_input.h"
+#include "game_script.h"
 #include "tests/platform/scratch_folder.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-
-namespace
-{
-// Cursor pixels per unit of mouse motion, and where the cursor starts: the screen's centre.
-constexpr float CURSOR_SPEED = 1.5f;
-constexpr int32_t START_X = 400, START_Y = 300;
-
-// The application on a headless device with a script, both clocks (the mouse's click delay and the
-// group keys') on the script's time, run from a folder holding Media.
-class GAME
-{
-  public:
-    // The tick count reads tickAtStart when the script starts.
-    GAME(std::vector<INPUT_EVENT> script, uint32_t tickAtStart = 1000)
-        : device(CreateHeadlessDevice()), input(std::move(script))
-    {
-        app.tickCount = [this, tickAtStart] { return tickAtStart + input.Now(); };
-        app.m_mouse.tickCount = app.tickCount;
-        app.m_mouse.clickDelayLength = 0;
-        app.m_nextGroupKeyTime = app.tickCount();
-        EXPECT_EQ(app.Create(device.get(), &input), RESULT_OK);
-    }
-    ~GAME() { app.Cleanup(); }
-
-    // One frame of ms milliseconds: the script's clock moves first, as the system's would.
-    void Frame(uint32_t ms)
-    {
-        input.Advance(ms);
-        app.Update(float(ms) * 0.001f);
-        app.Render();
-    }
-    void Frames(uint32_t count, uint32_t ms)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            Frame(ms);
-    }
-    // Ends the intro and, with start, clicks the menu's start item.
-    void ToMatch()
-    {
-        Frame(60000);
-        ASSERT_TRUE(app.m_menuActive);
-        Frames(2, 10); // the click scripted at the start
-        ASSERT_FALSE(app.m_menuActive);
-        ASSERT_NE(app.Human(), nullptr);
-    }
-
-    std::unique_ptr<DEVICE> device;
-    SCRIPTED_INPUT input;
-    APPLICATION app;
-};
-
-// Motion that brings the cursor from the screen's centre to (x, y).
-INPUT_EVENT MoveTo(uint32_t time, int32_t x, int32_t y)
-{
-    return INPUT_EVENT::Motion(time, int32_t(float(x - START_X) / CURSOR_SPEED),
-                               int32_t(float(y - START_Y) / CURSOR_SPEED));
-}
-
-// The script that clicks the start item as soon as the menu shows (the intro is ended by a long frame).
-std::vector<INPUT_EVENT> StartClick()
-{
-    return {MoveTo(60000, 700, 165), INPUT_EVENT::Button(60005, 0, true),
-            INPUT_EVENT::Button(60015, 0, false)};
-}
-
-class Application : public ::testing::Test
-{
-  protected:
-    static void SetUpTestSuite()
-    {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(VARDEK_BIN_DIR);
-        setenv("SDL_AUDIODRIVER", "dummy", 0); // the music plays into nothing
-    }
-    static void TearDownTestSuite() { std::filesystem::current_path(previous); }
-    ~Application() override
-    {
-        playerCountSetting = 4;
-        unitLimitSetting = 30;
-        unitGrowthSetting = 2;
-    }
-    static inline std::filesystem::path previous;
-};
-} // namespace
 
 TEST_F(Application, IntroThenMenuThenMatchThenResultThenMenuAgain)
 {
@@ -169,7 +77,7 @@ TEST_F(Application, TheLastSideStandingWins)
     EXPECT_STREQ(game.app.ResultText(), RESULT_WON_TEXT);
 }
 
-TEST_F(Application, EscapeQuitsInEveryState)
+TEST_F(Application, EscapeQuitsOutsideAMatchAndInAMatchOpensItsMenu)
 {
     struct CASE
     {
@@ -177,13 +85,16 @@ TEST_F(Application, EscapeQuitsInEveryState)
         uint32_t escapeAt; // script time the key goes down
         bool toMatch;      // click start first
         bool killHuman;    // end the match first
+        bool quits;
     };
-    for (const CASE& c : {CASE{"intro", 0, false, false}, CASE{"menu", 60010, false, false},
-                          CASE{"match", 60040, true, false}, CASE{"result", 60040, true, true}})
+    for (const CASE& c : {CASE{"intro", 0, false, false, true}, CASE{"menu", 60010, false, false, true},
+                          CASE{"match", 60040, true, false, false}, CASE{"result", 60040, true, true, true}})
     {
         SCOPED_TRACE(c.state);
         std::vector<INPUT_EVENT> script = c.toMatch ? StartClick() : std::vector<INPUT_EVENT>{};
+        // A tap shorter than a frame: the press is held for the frame that takes it.
         script.push_back(INPUT_EVENT::Key(c.escapeAt, KEY_ESCAPE, true));
+        script.push_back(INPUT_EVENT::Key(c.escapeAt + 2, KEY_ESCAPE, false));
         script.push_back(INPUT_EVENT::Key(c.escapeAt, KEY_0 + 1, true)); // group 1, in the same frame
         GAME game(script);
         if (c.escapeAt > 0) game.Frame(60000);
@@ -201,11 +112,12 @@ TEST_F(Application, EscapeQuitsInEveryState)
         int32_t posted = -1;
         game.app.postQuit = [&posted](int32_t code) { posted = code; };
         game.Frame(10);
-        EXPECT_TRUE(game.app.m_quitPosted);
-        EXPECT_EQ(posted, 0);
+        EXPECT_EQ(game.app.m_quitPosted, c.quits);
+        EXPECT_EQ(posted, c.quits ? 0 : -1);
+        EXPECT_EQ(game.app.m_matchMenuOpen, !c.quits);
         if (farmer)
         {
-            EXPECT_TRUE(farmer->selected) << "the digit keys are still handled in the frame Escape quits";
+            EXPECT_TRUE(farmer->selected) << "the digit keys are still handled in the frame of Escape";
         }
     }
 }

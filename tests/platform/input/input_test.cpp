@@ -129,6 +129,13 @@ TEST_F(INPUT_TEST, KeysReadByVirtualKeyWhileHeld)
         {SDL_SCANCODE_1, 0x31},
         {SDL_SCANCODE_5, 0x35},
         {SDL_SCANCODE_9, KEY_9},
+        {SDL_SCANCODE_RETURN, KEY_RETURN},
+        {SDL_SCANCODE_KP_ENTER, KEY_RETURN},
+        {SDL_SCANCODE_SPACE, KEY_SPACE},
+        {SDL_SCANCODE_PAUSE, KEY_PAUSE},
+        {SDL_SCANCODE_P, KEY_P},
+        {SDL_SCANCODE_PAGEUP, KEY_PRIOR},
+        {SDL_SCANCODE_PAGEDOWN, KEY_NEXT},
     };
     for (const CASE& c : cases)
     {
@@ -155,6 +162,45 @@ TEST_F(INPUT_TEST, KeysReadByVirtualKeyWhileHeld)
     EXPECT_FALSE(input.KeyDown(-1));
     EXPECT_FALSE(input.KeyDown(100000));
     PushKey(SDL_SCANCODE_KP_5, false);
+}
+
+TEST_F(INPUT_TEST, APressIsLatchedUntilTakenOnceWithTheControlKeyItCameWith)
+{
+    // Down and up between two reads: the read after still sees the press, and only once.
+    PushKey(SDL_SCANCODE_3, true);
+    PushKey(SDL_SCANCODE_3, false);
+    Drain();
+    EXPECT_FALSE(input.KeyDown(0x33));
+    KEY_PRESS press = input.TakePress(0x33);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_FALSE(press.control);
+    EXPECT_FALSE(input.TakePress(0x33).pressed);
+
+    // With Control held as it went down, though Control is let go before the read; key repeat is no press.
+    PushKey(SDL_SCANCODE_RCTRL, true);
+    PushKey(SDL_SCANCODE_3, true);
+    PushKey(SDL_SCANCODE_RCTRL, false);
+    Drain();
+    press = input.TakePress(0x33);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_TRUE(press.control);
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_3;
+    Push(repeat);
+    Drain();
+    EXPECT_FALSE(input.TakePress(0x33).pressed);
+    PushKey(SDL_SCANCODE_3, false);
+
+    // Either of a key's two scancodes latches it; a number that names no key never has a press.
+    PushKey(SDL_SCANCODE_KP_ENTER, true);
+    PushKey(SDL_SCANCODE_KP_ENTER, false);
+    Drain();
+    EXPECT_TRUE(input.TakePress(KEY_RETURN).pressed);
+    EXPECT_FALSE(input.TakePress(0x41).pressed);
+    EXPECT_FALSE(input.TakePress(-1).pressed);
 }
 
 TEST_F(INPUT_TEST, MouseReadsMotionAndWheelSinceLastReadAndHeldButtons)

@@ -35,6 +35,27 @@ TEST(SCRIPTED_INPUT, OnlyTheGameKeysAreEverDown)
         EXPECT_FALSE(input.KeyDown(key)) << key;
 }
 
+TEST(SCRIPTED_INPUT, APressIsLatchedUntilTakenAndLostWithTheFocus)
+{
+    SCRIPTED_INPUT input({INPUT_EVENT::Key(0, KEY_CONTROL, true), INPUT_EVENT::Key(0, KEY_0 + 4, true),
+                          INPUT_EVENT::Key(5, KEY_0 + 4, false), INPUT_EVENT::Key(5, KEY_CONTROL, false),
+                          INPUT_EVENT::Key(10, KEY_SPACE, true), INPUT_EVENT::Key(10, KEY_SPACE, true),
+                          INPUT_EVENT::Key(20, KEY_ESCAPE, true), INPUT_EVENT::Focus(25, false),
+                          INPUT_EVENT::Key(30, 0x41, true)});
+    input.Advance(9);
+    EXPECT_FALSE(input.KeyDown(KEY_0 + 4));
+    const KEY_PRESS press = input.TakePress(KEY_0 + 4);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_TRUE(press.control);
+    EXPECT_FALSE(input.TakePress(KEY_0 + 4).pressed) << "taken once";
+    input.Advance(10);
+    EXPECT_TRUE(input.TakePress(KEY_SPACE).pressed);
+    EXPECT_FALSE(input.TakePress(KEY_SPACE).pressed) << "a second down while held is no new press";
+    input.Advance(20);
+    EXPECT_FALSE(input.TakePress(KEY_ESCAPE).pressed) << "dropped with the focus";
+    EXPECT_FALSE(input.TakePress(0x41).pressed);
+}
+
 TEST(SCRIPTED_INPUT, MouseCountsMotionAndWheelSinceTheLastReadOnlyWhileAcquired)
 {
     SCRIPTED_INPUT input(

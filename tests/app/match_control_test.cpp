@@ -1,0 +1,173 @@
+// The player in charge of a match: the in-match menu (resume, pace, surrender, main menu, quit), the Pause
+// key, the pace keys, digit taps shorter than the reads, and the intro ended early.
+#include "game_script.h"
+
+namespace
+{
+// A click at the middle of the in-match menu's item for choice, at time, with the cursor where the start
+// click left it.
+std::vector<INPUT_EVENT> ClickItem(uint32_t time, MATCH_MENU_CHOICE choice)
+{
+    const RECT area = MatchMenuItemArea(choice);
+    const int32_t x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
+    return {INPUT_EVENT::Motion(time, int32_t(float(x - START_CLICK_X) / CURSOR_SPEED),
+                                int32_t(float(y - START_CLICK_Y) / CURSOR_SPEED)),
+            INPUT_EVENT::Button(time + 5, 0, true), INPUT_EVENT::Button(time + 15, 0, false)};
+}
+
+std::vector<INPUT_EVENT> Concat(std::vector<std::vector<INPUT_EVENT>> parts)
+{
+    std::vector<INPUT_EVENT> all;
+    for (auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<INPUT_EVENT> Tap(uint32_t time, int32_t key, uint32_t length = 10)
+{
+    return {INPUT_EVENT::Key(time, key, true), INPUT_EVENT::Key(time + length, key, false)};
+}
+} // namespace
+
+TEST_F(Application, TheInMatchMenuHoldsTheMatchUntilResumed)
+{
+    playerCountSetting = 2;
+    GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(61000, MATCH_MENU_CHOICE::RESUME)}));
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+    APPLICATION& app = game.app;
+    game.Frames(10, 10); // to 60120: the menu opened at 60100
+    ASSERT_TRUE(app.m_matchMenuOpen);
+    const double held = app.m_match.gameTime;
+    const float money = app.Human()->resources;
+    game.Frames(80, 10); // to 60920: nothing in the match moves
+    EXPECT_EQ(app.m_match.gameTime, held);
+    EXPECT_EQ(app.Human()->resources, money);
+    EXPECT_FALSE(app.m_quitPosted);
+    game.Frames(9, 10); // to 61010: the resume click at 61005
+    EXPECT_FALSE(app.m_matchMenuOpen);
+    game.Frames(10, 10);
+    EXPECT_NEAR(app.m_match.gameTime - held, 2.0 * 0.1, 0.021);
+}
+
+TEST_F(Application, TheInMatchMenuEndsTheMatchAsThePlayerChooses)
+{
+    struct CASE
+    {
+        MATCH_MENU_CHOICE choice;
+        bool result, menu, quit;
+    };
+    for (const CASE& c : {CASE{MATCH_MENU_CHOICE::SURRENDER, true, false, false},
+                          CASE{MATCH_MENU_CHOICE::MAIN_MENU, false, true, false},
+                          CASE{MATCH_MENU_CHOICE::QUIT, false, false, true}})
+    {
+        SCOPED_TRACE(int(c.choice));
+        playerCountSetting = 2;
+        GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60500, c.choice)}));
+        ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+        game.Frames(60, 10); // past the click at 60505
+        APPLICATION& app = game.app;
+        EXPECT_EQ(app.m_matchMenuOpen, c.quit) << "what ends the match closes the menu";
+        EXPECT_EQ(app.m_resultActive && !app.m_menuActive, c.result);
+        EXPECT_EQ(app.m_menuActive, c.menu);
+        EXPECT_EQ(app.m_quitPosted, c.quit);
+        if (c.result)
+        {
+            EXPECT_TRUE(app.Human()->IsAlive());
+            EXPECT_STREQ(app.ResultText(), RESULT_LOST_TEXT) << "a surrendered match is lost";
+            game.Frames(60, 100);
+            EXPECT_TRUE(app.m_menuActive) << "the result screen gives way to the menu as after any match";
+        }
+        if (c.menu)
+        {
+            EXPECT_FALSE(app.m_matchLoaded);
+            EXPECT_TRUE(app.m_match.players.empty());
+            EXPECT_TRUE(app.m_match.controllers.empty());
+        }
+    }
+}
+
+TEST_F(Application, PauseHoldsTheMatchAndThePaceScalesGameTime)
+{
+    // Pause at 60100 and again at 60500; then Page Up twice (×2) at 60600, Page Down three times (×0.5)
+    // at 61000.
+    playerCountSetting = 2;
+    GAME game(
+        Concat({StartClick(), Tap(60100, KEY_PAUSE), Tap(60500, KEY_P), Tap(60600, KEY_PRIOR),
+                Tap(60620, KEY_PRIOR), Tap(61000, KEY_NEXT), Tap(61020, KEY_NEXT), Tap(61040, KEY_NEXT)}));
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+    APPLICATION& app = game.app;
+    game.Frames(10, 10); // to 60120
+    ASSERT_TRUE(app.m_paused);
+    double before = app.m_match.gameTime;
+    game.Frames(30, 10); // to 60420
+    EXPECT_EQ(app.m_match.gameTime, before);
+    game.Frames(20, 10); // to 60620: resumed at 60500, one Page Up taken
+    EXPECT_FALSE(app.m_paused);
+    game.Frame(10);
+    ASSERT_EQ(app.m_pace, 3);
+    before = app.m_match.gameTime;
+    game.Frames(30, 10); // to 60930, at ×2
+    EXPECT_NEAR(app.m_match.gameTime - before, 0.3 * 2.0 * 2.0, 1e-4);
+    game.Frames(10, 10); // to 61030: two Page Downs taken
+    game.Frame(10);
+    ASSERT_EQ(app.m_pace, 0);
+    game.Frame(10); // past the slowest: it stays there
+    EXPECT_EQ(app.m_pace, 0);
+    before = app.m_match.gameTime;
+    game.Frames(30, 10);
+    EXPECT_NEAR(app.m_match.gameTime - before, 0.3 * 2.0 * 0.5, 1e-4);
+}
+
+TEST_F(Application, DigitTapsShorterThanTheReadsActOnce)
+{
+    // Each tap lands 50 ms after a read that acted, inside the 300 ms in which the reads wait, and is over
+    // before the next read; with Control the selection becomes the group, without it the group is selected.
+    for (uint32_t length : {10u, 50u, 120u})
+        for (bool control : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(length) + (control ? " with Control" : ""));
+            std::vector<INPUT_EVENT> script = Concat({StartClick(), Tap(60100, KEY_0 + 1, 10)});
+            if (control) script.push_back(INPUT_EVENT::Key(60140, KEY_CONTROL, true));
+            auto tap = Tap(60150, KEY_0 + 2, length);
+            script.insert(script.end(), tap.begin(), tap.end());
+            if (control) script.push_back(INPUT_EVENT::Key(60150 + length, KEY_CONTROL, false));
+            GAME game(script);
+            ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+            MAPOBJECT& farmer = *game.app.Human()->objects[0];
+            farmer.controlGroup = control ? -1 : 2;
+            farmer.selected = control;
+            game.Frames(10, 10); // to 60120: the read at 60100 took digit 1; the next waits for 60400
+            ASSERT_FALSE(game.app.m_pInput->KeyDown(KEY_0 + 2));
+            farmer.selected = control;
+            game.Frames(40, 10); // to 60520: the tap, over by 60270, is taken by the read at 60400
+            EXPECT_EQ(farmer.controlGroup, 2);
+            EXPECT_TRUE(farmer.selected);
+        }
+}
+
+TEST_F(Application, AClickSpaceOrReturnEndsTheIntro)
+{
+    struct CASE
+    {
+        const char* what;
+        std::vector<INPUT_EVENT> script;
+    };
+    const CASE cases[] = {
+        {"click", {INPUT_EVENT::Button(100, 0, true), INPUT_EVENT::Button(110, 0, false)}},
+        {"space", Tap(100, KEY_SPACE)},
+        {"return", Tap(100, KEY_RETURN)},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GAME game(c.script);
+        game.Frames(9, 10);
+        ASSERT_TRUE(game.app.m_introActive);
+        game.Frames(2, 10);
+        EXPECT_FALSE(game.app.m_introActive);
+        EXPECT_TRUE(game.app.m_menuActive);
+        game.Frames(5, 10);
+        EXPECT_TRUE(game.app.m_menuActive) << "the click that skipped does not act in the menu";
+        EXPECT_FALSE(game.app.m_quitPosted);
+    }
+}
