@@ -17,18 +17,20 @@ constexpr int32_t HOME_MARGIN = 5; // tiles a building's footprint is grown by f
 constexpr int32_t SITE_RINGS = 30; // rings FindBuildSite searches
 } // namespace
 
-AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_)
+AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_, int32_t difficulty)
     : player(player_), terrain(terrain_), sectorMap(terrain_, player_, 10, 10),
       homeGroup(this, size_t(2 * std::max(player_ ? player_->unitLimit : 0, 0))),
-      planTimer(5.0f + float(player_ ? player_->team : 0))
+      rules(difficultyRules[difficulty >= EASY && difficulty <= HARD ? difficulty : NORMAL])
 {
+    planTimer = rules.firstPlanDelay + float(player_ ? player_->team : 0);
 }
 
 void AI_CONTROLLER::Tick(float dt)
 {
     if (!player || !terrain) return;
-    if (CountDown(regroupTimer, 3.0f, dt)) Regroup();
-    if (CountDown(planTimer, 10.0f, dt)) Plan();
+    playTime += double(dt);
+    if (CountDown(regroupTimer, rules.regroupPeriod, dt)) Regroup();
+    if (CountDown(planTimer, rules.planPeriod, dt)) Plan();
 }
 
 GROUP_RECT AI_CONTROLLER::HomeRectangle() const
@@ -105,6 +107,7 @@ void AI_CONTROLLER::FormGroups()
         if (group->mode == GROUP_EXPLORE) ++exploring;
         if (group->mode == GROUP_ATTACK) ++attacking;
     }
+    if (playTime < rules.firstSortieAt) return;
     MAP_POINT home = player->homeTile;
     if (homeGroup.members.size() > 4 && exploring < 2)
     {
@@ -116,10 +119,10 @@ void AI_CONTROLLER::FormGroups()
             groups.push_back(std::move(group));
         }
     }
-    if (homeGroup.members.size() > 8 && attacking == 0)
+    if (homeGroup.members.size() > rules.attackAbove && attacking == 0)
     {
         const SECTOR& sector = sectorMap.FindEnemy(home.x, home.y);
-        int32_t n = 3 + Rand() % 4;
+        int32_t n = rules.attackFewest + Rand() % 4;
         std::vector<int32_t> unitTypes;
         for (int32_t i = 0; i < n; ++i)
             unitTypes.push_back(1 + Rand() % 2);
@@ -128,6 +131,7 @@ void AI_CONTROLLER::FormGroups()
         MAP_POINT at = group->AveragePosition();
         if (sector.IsReachableFrom(*terrain, at.x, at.y))
         {
+            if (firstAttackAt < 0) firstAttackAt = playTime;
             group->SetMode(GROUP_ATTACK, sector);
             groups.push_back(std::move(group));
         }

@@ -48,8 +48,9 @@ void MATCH::CreatePlayers(int32_t count, bool allComputer)
         int32_t kind = allComputer ? COMPUTER_SIDE : side.kind;
         auto& player = players.emplace_back(std::make_unique<PLAYER>(i, kind, side.colour, side.start.x,
                                                                      side.start.y, &terrain, device, rules));
-        controllers.push_back(kind == COMPUTER_SIDE ? std::make_unique<AI_CONTROLLER>(player.get(), &terrain)
-                                                    : nullptr);
+        controllers.push_back(kind == COMPUTER_SIDE
+                                  ? std::make_unique<AI_CONTROLLER>(player.get(), &terrain, difficultySetting)
+                                  : nullptr);
     }
     gameTime = 0;
 }

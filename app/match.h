@@ -56,8 +56,8 @@ class MATCH
     // CreatePlayers(count).
     void New(int32_t count, bool allComputer = false);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table, each with the unit limit
-    // and growth of the match settings. With allComputer side 0 is played by a computer controller too
-    // and the match has no human side.
+    // and growth of the match settings, the computer sides played at the difficulty setting. With allComputer
+    // side 0 is played by a computer controller too and the match has no human side.
     void CreatePlayers(int32_t count, bool allComputer = false);
     // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
     // over: fewer than two sides alive, or the human side out. The frame still runs to its end.

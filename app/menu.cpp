@@ -11,6 +11,12 @@ const char* const growthNames[4] = {
     "\x82\xCD\x82\xE2\x82\xA2",         // はやい
 };
 
+const char* const difficultyNames[3] = {
+    "\x82\xE2\x82\xB3\x82\xB5\x82\xA2",         // やさしい
+    "\x82\xD3\x82\xC2\x82\xA4",                 // ふつう
+    "\x82\xDE\x82\xB8\x82\xA9\x82\xB5\x82\xA2", // むずかしい
+};
+
 namespace
 {
 constexpr uint32_t CLICK_DELAY_MS = 300;
@@ -21,6 +27,8 @@ constexpr COLOR WHITE = 0xFFFFFFFF;
 constexpr int32_t ITEM_COUNT = 3;
 constexpr int32_t ITEM_LEFT = 600, ITEM_TOP = 150, ITEM_SPACING = 100;
 constexpr int32_t ITEM_WIDTH = 200, ITEM_HEIGHT = 30;
+// The difficulty is stepped at the bottom left, clear of the items and the other settings.
+constexpr RECT DIFFICULTY_STRIP{0, 540, 400, 599};
 
 // A setting stepped by a click on its strip along the top: step up, past the maximum back to the minimum.
 struct SETTING_STRIP
@@ -39,6 +47,11 @@ void Step(const SETTING_STRIP& s)
 std::string GrowthLabel()
 {
     return unitGrowthSetting >= 0 && unitGrowthSetting < 4 ? growthNames[unitGrowthSetting] : "";
+}
+
+std::string DifficultyLabel()
+{
+    return difficultySetting >= 0 && difficultySetting < 3 ? difficultyNames[difficultySetting] : "";
 }
 
 void DrawLabel(FONT& font, int32_t x, int32_t y, const std::string& text)
@@ -81,6 +94,7 @@ MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse)
         {{0, 0, 300, 50}, &playerCountSetting, 1, 2, 4},
         {{300, 0, 500, 50}, &unitLimitSetting, 10, 10, 100},
         {{500, 0, 800, 50}, &unitGrowthSetting, 1, 0, 3},
+        {DIFFICULTY_STRIP, &difficultySetting, 1, 0, 2},
     };
     for (const SETTING_STRIP& strip : strips)
         if (mouse.Clicked(strip.area.left, strip.area.top, strip.area.right, strip.area.bottom))
@@ -98,6 +112,8 @@ MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse)
                   "\x83\x76\x83\x8C\x83\x43\x83\x84\x81\x5B\x90\x94\x81\x46" // プレイヤー数：
                       + std::to_string(playerCountSetting));
         DrawLabel(*art.font, 500, 2, "UNIT\x90\xAC\x92\xB7\x81\x46" + GrowthLabel()); // UNIT成長：
+        DrawLabel(*art.font, DIFFICULTY_STRIP.left + 20, DIFFICULTY_STRIP.top + 12,
+                  "\x93\xEF\x88\xD5\x93\x78\x81\x46" + DifficultyLabel()); // 難易度：
     }
     return choice;
 }

@@ -18,6 +18,8 @@ inline constexpr const char* MENU_ITEMS_FILE = "Media/textures/me.dds"; // the i
 
 // The growth setting's labels as the menu shows them (Shift-JIS): none, slow, normal, fast.
 extern const char* const growthNames[4];
+// The difficulty setting's labels (Shift-JIS): easy, normal, hard.
+extern const char* const difficultyNames[3];
 
 // The pointer as the menu asks it. Rectangles are left, top, right, bottom in back-buffer pixels, every
 // edge inside. A click is not an edge: the left button reads as clicked in every frame it is held, unless

@@ -3,6 +3,8 @@
 #include "ai/ai_action.h"
 #include "sides_map.h"
 
+#include <algorithm>
+
 namespace
 {
 class Controller : public SIDES_MAP
@@ -205,4 +207,62 @@ TEST_F(Controller, GroupsFormOnlyFromSoldiersAndMagicians)
     Ai().FormGroups();
     EXPECT_EQ(Ai().groups.size(), 3u);
     EXPECT_EQ(Ai().groups[2]->mode, GROUP_EXPLORE);
+}
+
+TEST_F(Controller, TheDifficultySetsHowOftenItDecidesAndWhenAndHowStrongItsGroupsLeave)
+{
+    struct CASE
+    {
+        int32_t difficulty;
+        float firstPlan, planSpacing, regroupSpacing; // game seconds, at steps of a quarter second
+        bool groupsAtOnce;                            // groups leave from the start of play
+        size_t fewestAttackers;
+    };
+    const CASE cases[] = {
+        {EASY, 10.25f, 20.25f, 6.25f, false, 3},
+        {NORMAL, 5.25f, 10.25f, 3.25f, true, 3},
+        {HARD, 3.25f, 5.25f, 3.25f, true, 6},
+    };
+    Unit(blue, FARMER, 120, 120); // an enemy where an attack can reach it
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        PLAYER side(0, {}, &terrain, nullptr);
+        side.homeTile = {30, 30};
+        AI_CONTROLLER ai(&side, &terrain, c.difficulty);
+        std::vector<float> plans, regroups;
+        float time = 0, lastPlan = ai.planTimer, lastRegroup = ai.regroupTimer;
+        while (time < 60)
+        {
+            ai.Tick(0.25f), time += 0.25f;
+            if (ai.planTimer > lastPlan) plans.push_back(time);
+            if (ai.regroupTimer > lastRegroup) regroups.push_back(time);
+            lastPlan = ai.planTimer, lastRegroup = ai.regroupTimer;
+        }
+        ASSERT_GE(plans.size(), 2u);
+        ASSERT_GE(regroups.size(), 3u);
+        EXPECT_FLOAT_EQ(plans[0], c.firstPlan);
+        EXPECT_FLOAT_EQ(plans[1] - plans[0], c.planSpacing);
+        EXPECT_FLOAT_EQ(regroups[2] - regroups[1], c.regroupSpacing);
+
+        // Sixteen fighters at home.
+        for (int32_t i = 0; i < 8; ++i)
+            Unit(side, SOLDIER, 20 + 2 * i, 60), Unit(side, MAGICIAN, 20 + 2 * i, 62);
+        ai.sectorMap.Evaluate();
+        ai.Regroup();
+        ai.FormGroups();
+        EXPECT_EQ(!ai.groups.empty(), c.groupsAtOnce);
+        if (!c.groupsAtOnce)
+        {
+            ai.playTime = 1200; // ten minutes of the player's time
+            ai.FormGroups();
+            EXPECT_FALSE(ai.groups.empty());
+        }
+        const auto attack = std::find_if(ai.groups.begin(), ai.groups.end(),
+                                         [](const auto& g) { return g->mode == GROUP_ATTACK; });
+        ASSERT_NE(attack, ai.groups.end());
+        EXPECT_GE((*attack)->members.size(), c.fewestAttackers);
+        EXPECT_LE((*attack)->members.size(), c.fewestAttackers + 3);
+        EXPECT_GE(ai.firstAttackAt, 0.0);
+    }
 }

@@ -83,6 +83,7 @@ CHANGE Changed(const PIXELS& a, const PIXELS& b, const std::vector<RECT>& areas)
 
 const RECT ITEM[3] = {{600, 150, 800, 180}, {600, 250, 800, 280}, {600, 350, 800, 380}};
 const RECT LABELS = {0, 0, 800, 50};
+const RECT DIFFICULTY = {0, 540, 400, 599};
 
 TEST_F(MENU_GL_TEST, ItemsAndLabelsLandOnTheirRectanglesOverTheBackground)
 {
@@ -93,7 +94,8 @@ TEST_F(MENU_GL_TEST, ItemsAndLabelsLandOnTheirRectanglesOverTheBackground)
         CHANGE change = Changed(bare, menu, {item});
         EXPECT_GT(change.inside, 200 * 30 / 10) << "the item's label shows over the picture at " << item.top;
     }
-    EXPECT_EQ(Changed(bare, menu, {ITEM[0], ITEM[1], ITEM[2], LABELS}).outside, 0);
+    EXPECT_EQ(Changed(bare, menu, {ITEM[0], ITEM[1], ITEM[2], LABELS, DIFFICULTY}).outside, 0);
+    EXPECT_GT(Changed(bare, menu, {DIFFICULTY}).inside, 200) << "the difficulty's label at the bottom left";
     // The three labels stand in their own thirds of the strip, in heavy white.
     const RECT thirds[] = {{80, 0, 300, 50}, {300, 0, 500, 50}, {500, 0, 800, 50}};
     for (const RECT& third : thirds)

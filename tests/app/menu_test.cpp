@@ -45,13 +45,17 @@ class FAKE_MOUSE final : public MENU_MOUSE
 class MENU_TEST : public testing::Test
 {
   protected:
-    void SetUp() override { playerCountSetting = 4, unitLimitSetting = 30, unitGrowthSetting = 2; }
+    void SetUp() override
+    {
+        playerCountSetting = 4, unitLimitSetting = 30, unitGrowthSetting = 2, difficultySetting = 1;
+    }
     void TearDown() override
     {
         playerCountSetting = saved[0], unitLimitSetting = saved[1], unitGrowthSetting = saved[2];
+        difficultySetting = saved[3];
     }
 
-    int32_t saved[3] = {playerCountSetting, unitLimitSetting, unitGrowthSetting};
+    int32_t saved[4] = {playerCountSetting, unitLimitSetting, unitGrowthSetting, difficultySetting};
     FAKE_MOUSE mouse;
 };
 
@@ -67,6 +71,8 @@ TEST_F(MENU_TEST, EachClickStepsItsSettingAndWrapsPastTheMaximum)
         {"side count from 4", 150, 25, &playerCountSetting, {2, 3, 4}},
         {"unit limit from 30", 400, 25, &unitLimitSetting, {40, 50, 60, 70, 80, 90, 100, 10}},
         {"growth from normal", 650, 25, &unitGrowthSetting, {3, 0, 1, 2}},
+        {"difficulty from normal", 200, 570, &difficultySetting, {2, 0, 1}},
+        {"difficulty strip's corner (0, 599)", 0, 599, &difficultySetting, {2}},
         {"corner (0, 0)", 0, 0, &playerCountSetting, {2}},
         {"corner (800, 50)", 800, 50, &unitGrowthSetting, {3}},
     };
@@ -83,7 +89,8 @@ TEST_F(MENU_TEST, EachClickStepsItsSettingAndWrapsPastTheMaximum)
 
 TEST_F(MENU_TEST, GrowthLabelsFollowTheSetting)
 {
-    EXPECT_STREQ(growthNames[unitGrowthSetting], "\x82\xD3\x82\xC2\x82\xA4"); // ふつう
+    EXPECT_STREQ(difficultyNames[difficultySetting], "\x82\xD3\x82\xC2\x82\xA4"); // ふつう
+    EXPECT_STREQ(growthNames[unitGrowthSetting], "\x82\xD3\x82\xC2\x82\xA4");     // ふつう
     mouse.ClickAt(650, 25);
     EXPECT_STREQ(growthNames[unitGrowthSetting], "\x82\xCD\x82\xE2\x82\xA2"); // はやい
     mouse.ClickAt(650, 25);

@@ -10,18 +10,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 static const char* const USAGE_TEXT =
     "usage: vardek-sim [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--seconds S]\n"
-    "                  [--step MS] [--all-computer] [--help]\n"
+    "                  [--step MS] [--difficulty D[,D...]] [--all-computer] [--help]\n"
     "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
@@ -29,7 +32,11 @@ static const char* const USAGE_TEXT =
     "  --growth N      growth of units with kills: 0 none, 1 slow, 2 normal, 3 fast (default 2)\n"
     "  --seconds S     game seconds to play at most (default 3600)\n"
     "  --step MS       real milliseconds a frame, 1 ... 10000 (default 16); game time runs twice as fast\n"
+    "  --difficulty D  how the computer sides play: easy, normal or hard (default normal); a list such as\n"
+    "                  normal,hard gives sides 0, 1, 2, 3 its entries in turn\n"
     "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n";
+
+static const char* const DIFFICULTY_WORDS[3] = {"easy", "normal", "hard"};
 
 struct OPTIONS
 {
@@ -39,10 +46,28 @@ struct OPTIONS
     int32_t unitLimit = 30;
     int32_t growth = 2;
     double seconds = 3600;
-    int32_t step = 16; // real milliseconds a frame
+    int32_t step = 16;                         // real milliseconds a frame
+    std::vector<int32_t> difficulties{NORMAL}; // side i plays at entry i modulo the count
     bool allComputer = false;
     bool help = false; // print the usage on stdout and play nothing
 };
+
+// "hard" or "normal,hard,easy": at least one word, each easy, normal or hard.
+static bool ParseDifficulties(const std::string& text, std::vector<int32_t>& difficulties)
+{
+    difficulties.clear();
+    for (size_t start = 0;;)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string word =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const auto* found = std::find(std::begin(DIFFICULTY_WORDS), std::end(DIFFICULTY_WORDS), word);
+        if (found == std::end(DIFFICULTY_WORDS)) return false;
+        difficulties.push_back(int32_t(found - std::begin(DIFFICULTY_WORDS)));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
 
 template <class T> static bool ParseNumber(const char* text, T& value)
 {
@@ -88,9 +113,19 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = ParseNumber(value, o.seconds) && std::isfinite(o.seconds) && o.seconds >= 0;
         else if (arg == "--step")
             ok = ParseInRange(value, 1, 10000, o.step);
+        else if (arg == "--difficulty")
+            ok = ParseDifficulties(value, o.difficulties);
         if (!ok) return false;
     }
     return true;
+}
+
+static std::string DifficultyText(const std::vector<int32_t>& difficulties)
+{
+    std::string text;
+    for (int32_t d : difficulties)
+        text += (text.empty() ? "" : ",") + std::string(DIFFICULTY_WORDS[d]);
+    return text;
 }
 
 static std::string Number(double value)
@@ -115,7 +150,30 @@ static void CountLiving(const PLAYER& side, int32_t units[3], int32_t buildings[
     }
 }
 
-static std::string SideJson(const PLAYER& side)
+// The game times the side first lost hit points and was found out; −1 for what has not happened.
+struct SIDE_TIMES
+{
+    double firstHit = -1, out = -1;
+};
+
+static void Observe(const PLAYER& side, double now, SIDE_TIMES& times)
+{
+    if (times.firstHit < 0)
+        for (const auto& object : side.objects)
+            if (object->dead || object->hitPoints < object->maxHitPoints)
+            {
+                times.firstHit = now;
+                break;
+            }
+    if (times.out < 0 && !side.IsAlive()) times.out = now;
+}
+
+static std::string Seconds(double time)
+{
+    return time >= 0 ? Number(time) : std::string("null");
+}
+
+static std::string SideJson(const PLAYER& side, const AI_CONTROLLER* ai, const SIDE_TIMES& times)
 {
     int32_t units[3] = {}, buildings[3] = {};
     CountLiving(side, units, buildings);
@@ -138,7 +196,10 @@ static std::string SideJson(const PLAYER& side)
          "}";
     s += ", \"unitsTrained\": " + std::to_string(side.unitsAdded - first);
     s += ", \"kills\": " + std::to_string(side.kills);
-    s += ", \"losses\": " + std::to_string(side.unitsAdded + side.buildingsAdded - living) + "}";
+    s += ", \"losses\": " + std::to_string(side.unitsAdded + side.buildingsAdded - living);
+    s += ", \"firstAttack\": " + Seconds(ai ? ai->firstAttackAt : -1);
+    s += ", \"firstHit\": " + Seconds(times.firstHit);
+    s += ", \"out\": " + Seconds(times.out) + "}";
     return s;
 }
 
@@ -170,6 +231,7 @@ int main(int argc, char** argv)
     playerCountSetting = options.sides;
     unitLimitSetting = options.unitLimit;
     unitGrowthSetting = options.growth;
+    difficultySetting = options.difficulties[0];
 
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
     MATCH_RESOURCES resources(*device);
@@ -177,16 +239,27 @@ int main(int argc, char** argv)
     SRand(options.seed);
     auto wallStart = std::chrono::steady_clock::now();
     match.New(options.sides, options.allComputer);
+    // Sides of mixed difficulty, which the game's one setting cannot give: their computer players made
+    // again (making one draws nothing from the generator, so the match is the same but for them).
+    if (options.difficulties.size() > 1)
+        for (size_t i = 0; i < match.controllers.size(); ++i)
+            if (match.controllers[i])
+                match.controllers[i] =
+                    std::make_unique<AI_CONTROLLER>(match.players[i].get(), &match.terrain,
+                                                    options.difficulties[i % options.difficulties.size()]);
 
     const float elapsed = float(options.step) * 0.001f;
     const bool progress = isatty(STDERR_FILENO);
     auto lastProgress = wallStart;
     int64_t frames = 0;
     bool over = false;
+    std::vector<SIDE_TIMES> times(match.players.size());
     while (!over && match.gameTime < options.seconds)
     {
         over = match.Update(elapsed);
         ++frames;
+        for (size_t i = 0; i < times.size(); ++i)
+            Observe(*match.players[i], match.gameTime, times[i]);
         if (progress && (frames & 1023) == 0)
             if (auto now = std::chrono::steady_clock::now();
                 now - lastProgress > std::chrono::milliseconds(500))
@@ -209,7 +282,8 @@ int main(int argc, char** argv)
     out += ", \"settings\": {\"sides\": " + std::to_string(options.sides) +
            ", \"unitLimit\": " + std::to_string(options.unitLimit) +
            ", \"growth\": " + std::to_string(options.growth) + ", \"seconds\": " + Number(options.seconds) +
-           ", \"step\": " + std::to_string(options.step) +
+           ", \"step\": " + std::to_string(options.step) + ", \"difficulty\": \"" +
+           DifficultyText(options.difficulties) + "\"" +
            ", \"allComputer\": " + (options.allComputer ? "true" : "false") + "}";
     out += ", \"gameSeconds\": " + Number(match.gameTime);
     out += ", \"wallSeconds\": " + Number(wallSeconds);
@@ -217,7 +291,7 @@ int main(int argc, char** argv)
     out += ", \"winner\": " + (alive == 1 ? std::to_string(winner) : std::string("null"));
     out += ", \"sides\": [";
     for (size_t i = 0; i < match.players.size(); ++i)
-        out += (i ? ", " : "") + SideJson(*match.players[i]);
+        out += (i ? ", " : "") + SideJson(*match.players[i], match.controllers[i].get(), times[i]);
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StateHash(match)));
     out += std::string("], \"stateHash\": \"") + hash + "\"}\n";

@@ -62,6 +62,9 @@ TEST(Sim, BadArgumentsGiveTheUsageAndExitCodeTwo)
         {"--seed 4294967296", 2},
         {"--all-computer 3", 2},
         {"--colour", 2},
+        {"--difficulty brutal", 2},
+        {"--difficulty normal,,hard", 2},
+        {"--difficulty hard,", 2},
     };
     for (const auto& c : cases)
     {
@@ -82,20 +85,22 @@ TEST(Sim, TheSameArgumentsPlayTheSameMatch)
     EXPECT_EQ(WithoutWallTime(first.out), WithoutWallTime(second.out));
     const std::string& json = first.out;
     EXPECT_NE(json.find("\"seed\": 11, \"settings\": {\"sides\": 3, \"unitLimit\": 20, \"growth\": 3, "
-                        "\"seconds\": 240, \"step\": 16, \"allComputer\": true}"),
+                        "\"seconds\": 240, \"step\": 16, \"difficulty\": \"normal\", \"allComputer\": true}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"gameSeconds\": 240"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": 7500"), std::string::npos) << json;
     EXPECT_NE(json.find("\"winner\": null"), std::string::npos) << json;
     EXPECT_TRUE(std::regex_search(json, std::regex("\"stateHash\": \"[0-9a-f]{16}\"\\}\n$"))) << json;
-    // Three sides, each with its colour, its first farmer's tile and its counts.
+    // Three sides, each with its colour, its first farmer's tile, its counts and when it first sent an
+    // attack, was first hit and was out.
     const std::regex side(
         "\\{\"colour\": \\[[01], [01], [01], 1\\], \"startTile\": \\[[0-9]+, [0-9]+\\], "
         "\"alive\": (true|false), \"resources\": [0-9.e+-]+, \"units\": \\{\"Farmer\": [0-9]+, "
         "\"Soldier\": [0-9]+, \"Magician\": [0-9]+\\}, \"buildings\": \\{\"Townhall\": [0-9]+, "
         "\"Barracks\": [0-9]+, \"Tower\": [0-9]+\\}, \"unitsTrained\": [0-9]+, \"kills\": "
-        "[0-9]+, \"losses\": [0-9]+\\}");
+        "[0-9]+, \"losses\": [0-9]+, \"firstAttack\": (null|[0-9.e+-]+), \"firstHit\": (null|[0-9.e+-]+), "
+        "\"out\": (null|[0-9.e+-]+)\\}");
     auto sides = std::distance(std::sregex_iterator(json.begin(), json.end(), side), std::sregex_iterator());
     EXPECT_EQ(sides, 3) << json;
     EXPECT_NE(json.find("\"colour\": [0, 0, 1, 1], \"startTile\": ["), std::string::npos);
