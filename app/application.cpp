@@ -222,7 +222,7 @@ void APPLICATION::UpdateResult(float elapsed)
 
 void APPLICATION::EndMatch()
 {
-    m_match.terrain.Clear();
+    m_match.terrain.Release();
     m_matchLoaded = false;
     m_humanControl.reset();
     ClearEffects(effectList);

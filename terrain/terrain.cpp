@@ -88,6 +88,19 @@ void TERRAIN::Clear()
     terrainObjects.clear();
 }
 
+void TERRAIN::Release()
+{
+    Clear();
+    m_pFogOfWarTexture.reset();
+    lightMap.reset();
+    m_pLandScape.reset();
+    progressFont.reset();
+    groundTextures.clear();
+    alphaMap.reset();
+    for (SHADER* shader : {&terrainPS, &terrainVS, &objectPS, &objectVS})
+        shader->Release();
+}
+
 void TERRAIN::Generate(int32_t patchesPerSide)
 {
     HEIGHTMAP mask(columns, rows, 2.0f);

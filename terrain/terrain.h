@@ -75,6 +75,9 @@ class TERRAIN
     void GenerateGround(const HEIGHTMAP& mask);
     // Drops the patches, the heightmap and the objects (the tiles, fog grids and textures stay).
     void Clear();
+    // Clear, and gives back everything else Init took from the device (textures, shaders, the loading
+    // screen's font), so that between matches the map holds nothing on it.
+    void Release();
     // One loading-screen frame: the text over a bar filled to fraction. Texts are Shift-JIS.
     void ShowProgress(const char* text, float fraction);
     // Appends a tree (0) or rock (1) at tile (x, y), drawing its rotation and scale from Rand.

@@ -2,6 +2,10 @@
 // key, the pace keys, digit taps shorter than the reads, and the intro ended early.
 #include "game_script.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 namespace
 {
 // A click at the middle of the in-match menu's item for choice, at time, with the cursor where the start
@@ -21,6 +25,15 @@ std::vector<INPUT_EVENT> Concat(std::vector<std::vector<INPUT_EVENT>> parts)
     for (auto& part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+// VmRSS of this process, for the record: memory is not judged here, only the device's resources.
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
 }
 
 std::vector<INPUT_EVENT> Tap(uint32_t time, int32_t key, uint32_t length = 10)
@@ -170,4 +183,48 @@ TEST_F(Application, AClickSpaceOrReturnEndsTheIntro)
         EXPECT_TRUE(game.app.m_menuActive) << "the click that skipped does not act in the menu";
         EXPECT_FALSE(game.app.m_quitPosted);
     }
+}
+
+TEST_F(Application, TenMatchesInOneRunEachGiveBackWhatTheyTookFromTheDevice)
+{
+    // Round r runs from 60000 + 2000·r: the start item clicked at once, Escape after a second of play, the
+    // in-match menu's main-menu item clicked, and the cursor back on the start item for the next round.
+    playerCountSetting = 4;
+    const RECT area = MatchMenuItemArea(MATCH_MENU_CHOICE::MAIN_MENU);
+    const int32_t dx = int32_t(float((area.left + area.right) / 2 - START_CLICK_X) / CURSOR_SPEED);
+    const int32_t dy = int32_t(float((area.top + area.bottom) / 2 - START_CLICK_Y) / CURSOR_SPEED);
+    std::vector<INPUT_EVENT> script = StartClick();
+    for (uint32_t round = 0; round < 10; ++round)
+    {
+        const uint32_t t = 60000 + 2000 * round;
+        if (round > 0)
+            script.push_back(INPUT_EVENT::Button(t + 5, 0, true)),
+                script.push_back(INPUT_EVENT::Button(t + 15, 0, false));
+        auto escape = Tap(t + 1000, KEY_ESCAPE);
+        script.insert(script.end(), escape.begin(), escape.end());
+        script.push_back(INPUT_EVENT::Motion(t + 1100, dx, dy));
+        script.push_back(INPUT_EVENT::Button(t + 1105, 0, true));
+        script.push_back(INPUT_EVENT::Button(t + 1115, 0, false));
+        script.push_back(INPUT_EVENT::Motion(t + 1200, -dx, -dy));
+    }
+    GAME game(script);
+    game.Frame(60000);
+    ASSERT_TRUE(game.app.m_menuActive);
+    // The first match also makes the program-wide resources it uses first (they stay to the program's
+    // end); from then on the menu's count is where every match must leave the device.
+    uint32_t atMenu = 0;
+    for (uint32_t round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        game.Frames(50, 10);
+        EXPECT_FALSE(game.app.m_menuActive) << "in a match half a second into the round";
+        EXPECT_GT(game.device->LiveResources(), atMenu);
+        game.Frames(150, 10);
+        EXPECT_TRUE(game.app.m_menuActive) << "back at the menu at the round's end";
+        EXPECT_TRUE(game.app.m_match.players.empty());
+        if (round == 0) atMenu = game.device->LiveResources();
+        EXPECT_EQ(game.device->LiveResources(), atMenu);
+        std::printf("round %u: resident %ld kB\n", round, ResidentKilobytes());
+    }
+    EXPECT_FALSE(game.app.m_quitPosted);
 }
