@@ -7,10 +7,11 @@
 // key, and only its few entries are compared. A tile whose score drops moves to its new bucket and keeps
 // its entry order, so the choice is the one a scan of the whole append-ordered list would make. Each
 // bucket is a circular list threaded through the records, closed by a sentinel record of its own after
-// the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile links
-// only to itself: that is how it is told from an open one. The links are the records' byte offsets from
-// the first, so following one is a single load: an index would first have to be scaled by the record's
-// size, on the critical path of every step along a list.
+// the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile's next
+// link is itself: that is how it is told from an open one (the other link then keeps the steps it was
+// expanded with). The links are the records' byte offsets from the first, so following one is a single
+// load: an index would first have to be scaled by the record's size, on the critical path of every step
+// along a list.
 //
 // Two per-tile values sit apart from the records, in plain arrays with a margin of more than a row on
 // both sides: the cost term and the score bits of the path kept to the tile. The search reads them for
@@ -148,10 +149,16 @@ class PATH_QUEUE::OPEN_LIST
         const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
         SEARCH_TILE& node = At(link);
         const bool closed = node.next == link;
-        // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
-        // one that reached it first): taking that parent would close the chain into a loop that the walk
-        // back from the goal never leaves. Only the rare improvement of a closed tile pays for the look.
-        if (closed && OnChain(tile, parent)) return;
+        if (closed)
+        {
+            // An expanded tile may be an ancestor of the new parent (a straight step can beat the diagonal
+            // one that reached it first): taking that parent would close the chain into a loop that the
+            // walk back from the goal never leaves. Only the rare improvement of a closed tile pays for
+            // the look, and for keeping the bound the look stops at.
+            if (OnChain(tile, parent)) return;
+            const int32_t expanded = static_cast<int32_t>(node.previous);
+            excess += std::max(steps - expanded - 1, 0) - std::max(node.steps - expanded - 1, 0);
+        }
         kept[tile] = bits;
         node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
         node.steps = steps;
@@ -192,24 +199,31 @@ class PATH_QUEUE::OPEN_LIST
             // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
             // branch, since whether it empties is a toss-up, and told from the links already at hand.
             used[word] &= ~(static_cast<uint64_t>((next == head) & (previous == head)) << (lowest % 64));
-            node.next = node.previous = best;
+            node.next = best;
+            node.previous = static_cast<uint32_t>(node.steps);
             --count;
             return static_cast<int32_t>(best / RECORD_SIZE);
         }
     }
 
   private:
-    // Is the tile on the parent chain that runs from `from` back to the start? Steps fall by at least one
-    // at each step back along a chain (a tile takes its parent's steps plus one, and the parent's can only
-    // fall later), so past the first tile with no more steps than the tile the chain cannot meet it. A
-    // closed tile improves only by a path of about its own length, so the walk stops a step or two back.
+    // Is the tile on the parent chain that runs from `from` back to the start? A tile's steps are always
+    // its parent's steps at the parent's expansion plus one, since steps and parent are only ever set
+    // together, from the tile being expanded. So one step back along a chain, from a tile to its parent u,
+    // changes the steps by d(u) − 1, where d(u) is how far u's steps now stand above those it was expanded
+    // with: they fall where d(u) ≤ 0, stay where d(u) = 1, and rise by d(u) − 1 beyond. A closed tile's
+    // steps rise when a straight step with more steps beats the diagonal one that reached it, a few
+    // times in a long search over hillsides. Summed over the chain, the tile lies at most `excess` (the
+    // rises beyond one of all closed tiles) above any tile below it on the chain: past a tile with fewer
+    // steps than the tile's less the excess, the chain cannot meet it. The excess is mostly 0, and a
+    // closed tile improves only by a path of about its own length, so the walk mostly stops at once and
+    // otherwise a step or two back.
     bool OnChain(int32_t tile, int32_t from) const
     {
-        const int32_t steps = records[tile].steps;
-        int32_t t = from;
-        while (t >= 0 && records[t].steps > steps)
-            t = records[t].parent;
-        return t == tile;
+        const int32_t least = records[tile].steps - excess;
+        for (int32_t t = from; t >= 0 && records[t].steps >= least; t = records[t].parent)
+            if (t == tile) return true;
+        return false;
     }
 
     static constexpr uint32_t RECORD_SIZE = sizeof(SEARCH_TILE);
@@ -263,4 +277,5 @@ class PATH_QUEUE::OPEN_LIST
     uint32_t lowest = UINT32_MAX; // no queued tile lies in a bucket below this one
     uint32_t nextOrder = 0;       // entry counter: the number of tiles this search touched
     uint32_t count = 0;           // queued tiles
+    int32_t excess = 0;           // the sum over closed tiles of max(d − 1, 0), d as OnChain says
 };

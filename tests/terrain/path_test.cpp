@@ -189,3 +189,27 @@ TEST(FindPath, AnswersFromMemoryFollowTheMapsLinks)
     expectLiteral("wall taken down");
     EXPECT_EQ(terrain.FindPath(2, 5, 17, 5, false, nullptr).size(), 15u);
 }
+
+// A tile's kept path can gain a step while its score falls. On this slope (2, 2) is first reached by the
+// diagonal step from (1, 1), two steps from the start, and expanded; later the straight step from (2, 1),
+// three steps from the start, scores lower, since a straight step counts the entered tile's cost once and
+// a diagonal one twice. The path must run through the better parent, as the literal search's does.
+TEST(FindPath, AnExpandedTileTakesABetterPathWithMoreSteps)
+{
+    TERRAIN terrain;
+    MakePlain(terrain, 5, 3);
+    const float costs[3][5] = {
+        {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.35f, 0.1f, 0.45f}, {0.1f, 0.35f, 0.25f, 0.1f, 0.35f}};
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            terrain.GetTile(x, y)->cost = costs[y][x];
+    TILE_RECT all{0, 0, 4, 2};
+    terrain.Relink(&all);
+    const PATH expected{{1, 1}, {2, 1}, {2, 2}, {3, 2}, {4, 2}};
+    EXPECT_EQ(ReferenceFindPath(terrain, 0, 0, 4, 2, false, nullptr), expected);
+    for (PATH_SCORING scoring : RunnableScorings())
+    {
+        SetPathScoring(scoring);
+        EXPECT_EQ(terrain.FindPath(0, 0, 4, 2, false, nullptr), expected) << static_cast<int>(scoring);
+    }
+}
