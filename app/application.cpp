@@ -3,6 +3,10 @@
 #include "app/cross_fade.h"
 #include "app/match_settings.h"
 #include "app/menu.h"
+#include "app/options.h"
+#include "app/options_menu.h"
+#include "app/settings_file.h"
+#include "core/trace_log.h"
 #include "effects/effect.h"
 #include "effects/particles.h"
 #include "mesh/skinned_mesh.h"
@@ -73,6 +77,7 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
     m_pDevice = device;
     m_pInput = input;
     m_match.device = device;
+    LoadSettings(settingsPath);
 
     const DEVICE_CAPS caps = device->GetCaps();
     if (caps.vertexShaderVersion < SHADER_VERSION_2_0 || caps.pixelShaderVersion < SHADER_VERSION_2_0)
@@ -111,6 +116,7 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
 
     m_pIntroMusic = std::make_unique<MUSIC_TRACK>();
     m_pIntroMusic->Open(INTRO_MUSIC_FILE);
+    m_pIntroMusic->SetVolume(MusicVolumeFactor());
     m_pIntroMusic->Play();
     m_pIntroVideo = std::make_unique<VIDEO_TEXTURE>();
     m_pIntroVideo->Open(INTRO_VIDEO_FILE, device);
@@ -126,11 +132,33 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
         m_musicVolume[i] = 0.0f;
     }
     m_musicSelect = -1;
+    ApplyOptions();
     return RESULT_OK;
+}
+
+void APPLICATION::ApplyOptions()
+{
+    if (m_pDevice) m_pDevice->SetFullScreen(fullScreenOption != 0);
+    m_camera.edgeScrollFactor = EdgeScrollFactor();
+}
+
+void APPLICATION::SaveSettingsFile()
+{
+    std::string error;
+    if (settingsPath.empty() || SaveSettings(settingsPath, error) || m_settingsSaveFailed) return;
+    m_settingsSaveFailed = true;
+    TRACE_LOG().Write(("Settings not saved: " + error).c_str());
 }
 
 int32_t APPLICATION::Update(float elapsed)
 {
+    // Alt+Enter switches full screen in every state, and is no Return for the intro.
+    if (m_pInput && m_pInput->KeyDown(KEY_MENU) && m_pInput->TakePress(KEY_RETURN).pressed)
+    {
+        fullScreenOption = !fullScreenOption;
+        ApplyOptions();
+        SaveSettingsFile();
+    }
     if (m_introActive)
         UpdateIntro(elapsed);
     else if (m_menuActive)
@@ -240,9 +268,7 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_camera.Update(
             m_mouse, *m_pInput, [&terrain](float x, float z) { return terrain.GroundHeight(x, z); }, elapsed);
         m_mouse.Update(m_match.terrain);
-        CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed);
-        for (int32_t i = 0; i < 2; ++i)
-            m_music[i].SetVolume(m_musicVolume[i] * PAUSED_MUSIC);
+        CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor() * PAUSED_MUSIC);
         return;
     }
     // The match's rules see only its own time: at another pace every rule keeps its timing per game second.
@@ -267,7 +293,7 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
     if (m_match.Update(matchElapsed, hooks)) ShowResult();
-    CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed);
+    CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor());
 }
 
 int32_t APPLICATION::Render()
@@ -308,11 +334,28 @@ void APPLICATION::RenderMenuState()
     art.background = m_pMenuBackground.get();
     art.items = m_pMenuItems.get();
     APP_MOUSE mouse(m_mouse);
+    if (m_optionsActive)
+    {
+        const int32_t fullScreen = fullScreenOption;
+        if (RenderOptions(art, mouse) == OPTIONS_CHOICE::BACK)
+        {
+            m_optionsActive = false;
+            SaveSettingsFile();
+        }
+        if (fullScreen != fullScreenOption) ApplyOptions();
+        m_camera.edgeScrollFactor = EdgeScrollFactor();
+        m_mouse.DrawCursor();
+        return;
+    }
     switch (RenderMenu(art, mouse))
     {
     case MENU_CHOICE::START_MATCH:
         m_menuActive = false;
+        SaveSettingsFile(); // the match settings as this match was started with
         NewMatch();
+        break;
+    case MENU_CHOICE::OPTIONS:
+        m_optionsActive = true;
         break;
     case MENU_CHOICE::QUIT:
         Quit();

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // The result screen's texts (Shift-JIS): won, lost.
 inline constexpr const char* RESULT_WON_TEXT = "\x8F\x9F\x82\xBF\x82\xDC\x82\xB5\x82\xBD";
@@ -78,6 +79,9 @@ class APPLICATION
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
+    // Where the settings are remembered between runs (app/settings_file.h); empty: they are not. Set before
+    // Create, which reads them.
+    std::string settingsPath;
     // The platform's quit message, posted by Quit; the game sets it to PostQuit, tests watch m_quitPosted.
     std::function<void(int32_t)> postQuit;
     // The millisecond tick count of the group keys; tests drive it from their script's clock.
@@ -99,6 +103,7 @@ class APPLICATION
     bool m_paused = false;                         // the Pause key holds the match
     bool m_matchMenuOpen = false;                  // Escape's menu is over the match, which stands still
     bool m_surrendered = false;                    // the human side gave the match up
+    bool m_settingsSaveFailed = false;             // saving the settings failed once; said once
     uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
     bool m_matchLoaded = false;                    // a generated map is held
     MUSIC_TRACK m_music[2];                        // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
@@ -109,13 +114,16 @@ class APPLICATION
     std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo;  // "Media/avi/du.avi", alive during the intro only
     bool m_introActive = false;                    // intro state
     bool m_menuActive = false;                     // menu state
+    bool m_optionsActive = false;                  // the menu state shows the options screen
     bool m_resultActive = false;                   // result state (the menu flag, tested first, overrides it)
     bool m_quitPosted = false;                     // Quit has been called
     RECT m_miniMapRect = MINIMAP_RECT;             // where the minimap is shown
 
   private:
-    void HandleEscape();    // opens or closes the in-match menu in a match; quits the game elsewhere
-    void HandleMatchKeys(); // Pause, and Page Up and Page Down for the pace
+    void SaveSettingsFile(); // one trace line the first time it fails
+    void ApplyOptions();     // full screen and edge scrolling as the options have them
+    void HandleEscape();     // opens or closes the in-match menu in a match; quits the game elsewhere
+    void HandleMatchKeys();  // Pause, and Page Up and Page Down for the pace
     void ActOnMatchMenu(MATCH_MENU_CHOICE choice);
     void ShowResult(); // the match is over: the result screen for its time
     void UpdateIntro(float elapsed);

@@ -14,11 +14,11 @@ void CrossFadeVolumes(float (&volume)[2], int32_t select, float elapsed)
     }
 }
 
-void CrossFadeStep(MUSIC_TRACK (&tracks)[2], float (&volume)[2], int32_t select, float elapsed)
+void CrossFadeStep(MUSIC_TRACK (&tracks)[2], float (&volume)[2], int32_t select, float elapsed, float master)
 {
     for (MUSIC_TRACK& track : tracks)
         if (!track.IsPlaying()) track.Play();
     CrossFadeVolumes(volume, select, elapsed);
     for (int32_t i = 0; i < 2; ++i)
-        tracks[i].SetVolume(volume[i]);
+        tracks[i].SetVolume(volume[i] * master);
 }

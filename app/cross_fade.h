@@ -16,5 +16,6 @@ constexpr float FADE_HOLD = 0.75f; // the other track fades only while the selec
 void CrossFadeVolumes(float (&volume)[2], int32_t select, float elapsed);
 
 // One match frame's music: each track that has run out starts again from its start, then the volumes are
-// stepped and sent to the tracks.
-void CrossFadeStep(MUSIC_TRACK (&tracks)[2], float (&volume)[2], int32_t select, float elapsed);
+// stepped and sent to the tracks, scaled by master (the player's music volume, 0 … 1).
+void CrossFadeStep(MUSIC_TRACK (&tracks)[2], float (&volume)[2], int32_t select, float elapsed,
+                   float master = 1.0f);

@@ -5,6 +5,7 @@
 // showing nothing. This is the one place that picks the back ends (the GL device, the SDL keyboard and
 // mouse); everything else is handed their interfaces.
 #include "app/application.h"
+#include "app/settings_file.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -33,6 +34,7 @@ int main()
 
     auto application = std::make_unique<APPLICATION>();
     application->postQuit = PostQuit;
+    application->settingsPath = SettingsPath();
     if (application->Create(device.get(), &input) < 0) return 0;
 
     int32_t exitCode = 0;

@@ -87,6 +87,7 @@ MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse)
         {
             mouse.SetClickDelay(CLICK_DELAY_MS);
             if (i == 0) choice = MENU_CHOICE::START_MATCH;
+            if (i == 1) choice = MENU_CHOICE::OPTIONS;
             if (i == 2) choice = MENU_CHOICE::QUIT;
         }
     }

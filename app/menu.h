@@ -1,9 +1,9 @@
-// The main menu between matches: a background picture, three items down the right edge (start a match, an
-// item with no action, quit) and the three match settings along the top, each stepped by a click on its
-// strip. RenderMenu draws the menu and acts on its clicks in the same call, during the frame's render; it
-// changes only the match settings and hands "start a match" or "quit" back to its caller, which builds
-// the match or ends the game. The menu reads the mouse through MENU_MOUSE, so it can be driven by any
-// pointer the caller adapts, scripted ones included.
+// The main menu between matches: a background picture, three items down the right edge (start a match, the
+// options, quit), the three match settings along the top and the difficulty at the bottom left, each
+// stepped by a click on its strip. RenderMenu draws the menu and acts on its clicks in the same call, during
+// the frame's render; it changes only the match settings and hands "start a match" or "quit" back to its
+// caller, which builds the match or ends the game. The menu reads the mouse through MENU_MOUSE, so it can be
+// driven by any pointer the caller adapts, scripted ones included.
 #pragma once
 
 #include "platform/device.h"
@@ -51,6 +51,7 @@ enum class MENU_CHOICE
 {
     NONE,
     START_MATCH, // item 0: leave the menu and build a new match
+    OPTIONS,     // item 1: the options screen (app/options_menu.h)
     QUIT,        // item 2: end the game
 };
 

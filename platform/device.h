@@ -422,6 +422,9 @@ class DEVICE
     // The skin whose vertices the next draws take (see SKIN_OBJECT); null: the stream's own. A device that
     // makes no skins ignores it.
     virtual void SetSkin(SKIN_OBJECT* skin) { (void)skin; }
+    // Shows the window over the whole screen, or back in its own size; a device without a window ignores
+    // it. The back buffer keeps its size either way (the picture is scaled to the window).
+    virtual void SetFullScreen(bool fullScreen) { (void)fullScreen; }
 
     // ---- drawing
     virtual void SetFVF(uint32_t fvf) = 0;

@@ -14,6 +14,7 @@ enum KEY : int32_t
 {
     KEY_RETURN = 0x0D,
     KEY_CONTROL = 0x11, // either Control key
+    KEY_MENU = 0x12,    // either Alt key
     KEY_PAUSE = 0x13,
     KEY_ESCAPE = 0x1B,
     KEY_SPACE = 0x20,

@@ -91,7 +91,7 @@ void CAMERA::Update(CAMERA_MOUSE& mouse, const INPUT& keys, const GROUND_HEIGHT&
     right = Vec3Normalize(right);
     forward = Vec3Normalize(forward);
 
-    const float speed = distance * 0.2f + 4.0f;
+    const float speed = (distance * 0.2f + 4.0f) * edgeScrollFactor;
     auto scroll = [&](const VECTOR3& along)
     { MoveTarget(along.x * elapsed * speed, along.y * elapsed * speed, along.z * elapsed * speed); };
     const RECT bounds = mouse.ScreenBounds();

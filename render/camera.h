@@ -67,14 +67,15 @@ class CAMERA
     // Scrolling, keys, wheel, eye, ground following and the device transforms, for elapsed seconds.
     void Update(CAMERA_MOUSE& mouse, const INPUT& keys, const GROUND_HEIGHT& ground, float elapsed);
 
-    DEVICE* device = nullptr; // receives the transforms; not owned, may be null
-    float yaw = 0.5f;         // radians, eye around the target in the ground plane
-    float pitch = 0.5f;       // radians, eye above the ground plane
-    float distance = 10.0f;   // eye to target, world units
-    float fov = 0.7853982f;   // vertical field of view, radians
-    VECTOR3 eye{50, 50, 50};  // recomputed each update
-    VECTOR3 target;           // point looked at; not held inside the map
-    VECTOR3 right;            // unit right axis of the last view matrix
-    VECTOR3 forward;          // unit viewing direction of the last view matrix
-    PLANE planes[6];          // FRUSTUM_PLANE order, normalised, normals pointing into the frustum
+    DEVICE* device = nullptr;      // receives the transforms; not owned, may be null
+    float edgeScrollFactor = 1.0f; // scales the speed of scrolling at a screen edge (the player's option)
+    float yaw = 0.5f;              // radians, eye around the target in the ground plane
+    float pitch = 0.5f;            // radians, eye above the ground plane
+    float distance = 10.0f;        // eye to target, world units
+    float fov = 0.7853982f;        // vertical field of view, radians
+    VECTOR3 eye{50, 50, 50};       // recomputed each update
+    VECTOR3 target;                // point looked at; not held inside the map
+    VECTOR3 right;                 // unit right axis of the last view matrix
+    VECTOR3 forward;               // unit viewing direction of the last view matrix
+    PLANE planes[6];               // FRUSTUM_PLANE order, normalised, normals pointing into the frustum
 };

@@ -97,6 +97,11 @@ void GL_CONTEXT::Swap()
     SDL_GL_SwapWindow(window);
 }
 
+void GL_CONTEXT::SetFullScreen(bool fullScreen)
+{
+    if (window) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 void GL_CONTEXT::DrawableSize(int& width, int& height) const
 {
     SDL_GL_GetDrawableSize(window, &width, &height);

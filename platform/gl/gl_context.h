@@ -21,6 +21,7 @@ class GL_CONTEXT
     void Swap();
     // The window's drawable size in pixels.
     void DrawableSize(int& width, int& height) const;
+    void SetFullScreen(bool fullScreen); // the desktop's own mode: no change of the display's resolution
 
   private:
     bool videoReady = false;      // SDL's video subsystem was brought up here

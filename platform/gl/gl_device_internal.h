@@ -64,6 +64,7 @@ class GL_DEVICE final : public STATE_DEVICE
     RESULT Clear(uint32_t rectCount, const RECT* rects, uint32_t flags, COLOR color, float z,
                  uint32_t stencil) override;
     RESULT Present() override;
+    void SetFullScreen(bool fullScreen) override { window.SetFullScreen(fullScreen); }
     void SetTransform(MATRIX_SLOT slot, const MATRIX& m) override;
     RESULT SetRenderTarget(TEXTURE* target) override;
     RESULT DrawPrimitive(PRIMITIVE type, uint32_t startVertex, uint32_t primitiveCount) override;

@@ -13,6 +13,7 @@ bool IsGameKey(int32_t virtualKey)
     {
     case KEY_RETURN:
     case KEY_CONTROL:
+    case KEY_MENU:
     case KEY_PAUSE:
     case KEY_ESCAPE:
     case KEY_SPACE:

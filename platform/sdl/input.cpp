@@ -44,6 +44,8 @@ SCANCODES ScancodesOf(int32_t virtualKey)
         return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
     case KEY_CONTROL:
         return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
+    case KEY_MENU:
+        return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
     case KEY_PAUSE:
         return {SDL_SCANCODE_PAUSE};
     case KEY_ESCAPE:

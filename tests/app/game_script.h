@@ -20,10 +20,12 @@ inline constexpr int32_t START_X = 400, START_Y = 300;
 class GAME
 {
   public:
-    // The tick count reads tickAtStart when the script starts.
-    GAME(std::vector<INPUT_EVENT> script, uint32_t tickAtStart = 1000)
+    // The tick count reads tickAtStart when the script starts; the settings are remembered in
+    // settingsPath, or nowhere.
+    GAME(std::vector<INPUT_EVENT> script, uint32_t tickAtStart = 1000, std::string settingsPath = {})
         : device(CreateHeadlessDevice()), input(std::move(script))
     {
+        app.settingsPath = std::move(settingsPath);
         app.tickCount = [this, tickAtStart] { return tickAtStart + input.Now(); };
         app.m_mouse.tickCount = app.tickCount;
         app.m_mouse.clickDelayLength = 0;

@@ -1,6 +1,9 @@
 // The player in charge of a match: the in-match menu (resume, pace, surrender, main menu, quit), the Pause
 // key, the pace keys, digit taps shorter than the reads, and the intro ended early.
+#include "app/options.h"
+#include "app/options_menu.h"
 #include "game_script.h"
+#include "tests/platform/scratch_folder.h"
 
 #include <cstdio>
 #include <fstream>
@@ -227,4 +230,44 @@ TEST_F(Application, TenMatchesInOneRunEachGiveBackWhatTheyTookFromTheDevice)
         std::printf("round %u: resident %ld kB\n", round, ResidentKilobytes());
     }
     EXPECT_FALSE(game.app.m_quitPosted);
+}
+
+TEST_F(Application, TheOptionsScreenOpensFromTheMenuAndWhatItSetsIsRemembered)
+{
+    SCRATCH_FOLDER scratch;
+    const std::string path = scratch.Path("vardek/settings.txt");
+    const RECT volume = OptionsLine(0), back = OptionsLine(3);
+    auto click = [](uint32_t t, int32_t dx, int32_t dy)
+    {
+        return std::vector<INPUT_EVENT>{INPUT_EVENT::Motion(t, dx, dy), INPUT_EVENT::Button(t + 5, 0, true),
+                                        INPUT_EVENT::Button(t + 15, 0, false)};
+    };
+    // The options item at (700, 265), then the volume line, then back.
+    const int32_t itemX = 700, itemY = 265;
+    const int32_t volumeX = (volume.left + volume.right) / 2, volumeY = (volume.top + volume.bottom) / 2;
+    const int32_t backX = (back.left + back.right) / 2, backY = (back.top + back.bottom) / 2;
+    auto motion = [](int32_t from, int32_t to) { return int32_t(float(to - from) / CURSOR_SPEED); };
+    std::vector<INPUT_EVENT> script = Concat({click(60000, motion(START_X, itemX), motion(START_Y, itemY)),
+                                              click(60400, motion(itemX, volumeX), motion(itemY, volumeY)),
+                                              click(60800, motion(volumeX, backX), motion(volumeY, backY))});
+    const int32_t volumeBefore = musicVolumeOption;
+    {
+        GAME game(script, 1000, path);
+        game.Frame(60000);
+        game.Frames(20, 10); // to 60200
+        EXPECT_TRUE(game.app.m_optionsActive);
+        game.Frames(40, 10); // to 60600: the volume stepped
+        EXPECT_EQ(musicVolumeOption, (volumeBefore + 1) % 11);
+        game.Frames(40, 10); // to 61000: back at the menu, the settings written
+        EXPECT_FALSE(game.app.m_optionsActive);
+        EXPECT_TRUE(game.app.m_menuActive);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const int32_t remembered = musicVolumeOption;
+    musicVolumeOption = volumeBefore;
+    {
+        GAME next({}, 1000, path); // the next run reads them as it starts
+        EXPECT_EQ(musicVolumeOption, remembered);
+    }
+    musicVolumeOption = volumeBefore;
 }

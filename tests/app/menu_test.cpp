@@ -137,7 +137,7 @@ TEST_F(MENU_TEST, AHeldButtonStepsOnceEvery300Milliseconds)
     EXPECT_EQ(unitLimitSetting, 70);
 }
 
-TEST_F(MENU_TEST, ItemsStartAMatchQuitOrDoNothing)
+TEST_F(MENU_TEST, ItemsStartAMatchOpenTheOptionsOrQuit)
 {
     struct CASE
     {
@@ -146,7 +146,7 @@ TEST_F(MENU_TEST, ItemsStartAMatchQuitOrDoNothing)
     } cases[] = {
         {700, 165, MENU_CHOICE::START_MATCH}, {600, 150, MENU_CHOICE::START_MATCH},
         {800, 180, MENU_CHOICE::START_MATCH}, {599, 165, MENU_CHOICE::NONE},
-        {700, 181, MENU_CHOICE::NONE},        {700, 265, MENU_CHOICE::NONE},
+        {700, 181, MENU_CHOICE::NONE},        {700, 265, MENU_CHOICE::OPTIONS},
         {700, 350, MENU_CHOICE::QUIT},        {800, 380, MENU_CHOICE::QUIT},
         {700, 300, MENU_CHOICE::NONE},
     };
@@ -156,7 +156,7 @@ TEST_F(MENU_TEST, ItemsStartAMatchQuitOrDoNothing)
     EXPECT_EQ(unitLimitSetting, 30);
     EXPECT_EQ(unitGrowthSetting, 2);
 
-    // Every item starts the click delay, the one without an action too: the press is used up.
+    // Every item starts the click delay: the press is used up.
     mouse.x = 700, mouse.y = 265, mouse.leftHeld = true;
     RenderMenu({}, mouse);
     EXPECT_EQ(mouse.delayUntil, mouse.now + 300);
