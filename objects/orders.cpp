@@ -119,7 +119,11 @@ bool UNIT::Think(bool fromStep)
         BUILDING footprint(buildType, team, true, buildSite.x, buildSite.y, nullptr, nullptr, false, nullptr);
         if (Contains(footprint.GetArea(0), tile))
         {
-            if (owner && GetCost(buildType, true) <= owner->resources)
+            // Asked again on arrival: a building laid since the order (another farmer's, on a site that
+            // was free then) makes this one refuse, and the farmer pays nothing. The placement test
+            // ignores units, so the farmer standing on its own site does not count against it.
+            if (owner && CanPlaceBuilding(buildType, buildSite.x, buildSite.y, terrain) &&
+                GetCost(buildType, true) <= owner->resources)
                 StartBuilding();
             else
                 state = Idle;

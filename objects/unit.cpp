@@ -72,9 +72,7 @@ UNIT::UNIT(int32_t type_, int32_t team_, int32_t x, int32_t y, TERRAIN* terrain_
 
 void UNIT::EnterTile(int32_t x, int32_t y)
 {
-    if (terrain)
-        if (MAP_TILE* old = terrain->GetTile(tile.x, tile.y); old && old->occupant == this)
-            old->occupant = nullptr;
+    ReleaseTiles();
     tile = {x, y};
     if (!terrain || dead) return;
     if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable) entered->occupant = this;
@@ -238,8 +236,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (aiGroup) aiGroup->RemoveMember(this);
     if (!terrain) return;
     terrain->fogDirty = 1;
-    if (MAP_TILE* standing = terrain->GetTile(tile.x, tile.y); standing && standing->occupant == this)
-        standing->occupant = nullptr;
+    ReleaseTiles();
 }
 
 void AwardKill(UNIT& killer, bool victimIsBuilding)

@@ -14,25 +14,6 @@ bool IsFree(const TERRAIN& terrain, int32_t x, int32_t y)
     return tile && tile->walkable && !tile->occupant;
 }
 
-// Gives up the tiles a living object holds: a unit's tile, a standing building's footprint (walkable
-// again).
-void ReleaseTiles(TERRAIN& terrain, const MAPOBJECT& object)
-{
-    if (object.dead) return;
-    TILE_RECT area = object.GetArea(0);
-    bool held = false;
-    for (int32_t y = area.top; y <= area.bottom; ++y)
-        for (int32_t x = area.left; x <= area.right; ++x)
-            if (MAP_TILE* tile = terrain.GetTile(x, y); tile && tile->occupant == &object)
-            {
-                tile->occupant = nullptr;
-                if (object.isBuilding) tile->walkable = 1, held = true;
-            }
-    if (!held) return;
-    TILE_RECT around = object.GetArea(1);
-    terrain.Relink(&around);
-}
-
 // The first free tile of the smallest square ring around (cx, cy) that has one, rows top to bottom;
 // (−1, −1) when the map has none.
 MAP_POINT NearestFreeTile(const TERRAIN& terrain, int32_t cx, int32_t cy)
@@ -70,9 +51,8 @@ PLAYER::~PLAYER()
     ai.reset();
     // Objects hold their tiles until they die; a side that goes with living ones (a new set of sides on
     // the same map) must not leave them behind as occupants.
-    if (terrain)
-        for (const auto& object : objects)
-            ReleaseTiles(*terrain, *object);
+    for (const auto& object : objects)
+        object->ReleaseTiles();
     objects.clear();
 }
 
