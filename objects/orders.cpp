@@ -115,15 +115,20 @@ bool UNIT::Think(bool fromStep)
         break;
     case GoingToBuild:
     {
+        // Asked again at every decision on the way, arrival included: a building laid since the order
+        // (another farmer's, on a site that was free then) or ground that changed makes the farmer give up,
+        // and it pays nothing. The placement test ignores units, so the farmer on its own site does not
+        // count.
+        if (!CanPlaceBuilding(buildType, buildSite.x, buildSite.y, terrain))
+        {
+            GiveUpBuilding();
+            break;
+        }
         if (!moving) MoveTo(buildSite.x, buildSite.y, false, true, GoingToBuild);
         BUILDING footprint(buildType, team, true, buildSite.x, buildSite.y, nullptr, nullptr, false, nullptr);
         if (Contains(footprint.GetArea(0), tile))
         {
-            // Asked again on arrival: a building laid since the order (another farmer's, on a site that
-            // was free then) makes this one refuse, and the farmer pays nothing. The placement test
-            // ignores units, so the farmer standing on its own site does not count against it.
-            if (owner && CanPlaceBuilding(buildType, buildSite.x, buildSite.y, terrain) &&
-                GetCost(buildType, true) <= owner->resources)
+            if (owner && GetCost(buildType, true) <= owner->resources)
                 StartBuilding();
             else
                 state = Idle;
@@ -150,6 +155,14 @@ void UNIT::StartBuilding()
     building->TakeInBuilder(std::move(self));
     owner->resources -= GetCost(buildType, true);
     state = BuildStarted;
+}
+
+void UNIT::GiveUpBuilding()
+{
+    // The step under way ends where it goes; nothing follows it, not even the walk back to destination.
+    state = Idle;
+    path.clear();
+    destination = tile;
 }
 
 void UNIT::MoveTo(int32_t x, int32_t y, bool avoidUnits, bool setDestination, int32_t order)

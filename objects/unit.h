@@ -101,6 +101,8 @@ class UNIT : public MAPOBJECT
     void CompleteStep(float deltaTime); // advances the step under way and follows the path
     bool InReach(const MAPOBJECT& object) const;
     void StartBuilding();
+    // The building order cannot be carried out any more: idle where the step under way ends.
+    void GiveUpBuilding();
 };
 
 // The growth of a unit that has destroyed something, scaled by the growth setting.

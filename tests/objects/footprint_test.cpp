@@ -182,3 +182,22 @@ TEST(Footprints, ABuildingTakesAndGivesBackOnlyTheTilesThatAreItsOwn)
     EXPECT_TRUE(world.terrain.GetTile(20, 12)->walkable);
     EXPECT_EQ(world.terrain.GetTile(20, 12)->occupant, nullptr);
 }
+
+TEST(Footprints, OfTwoFarmersSentToOneSiteTheSecondGivesUpWhenTheFirstHasLaidIt)
+{
+    WORLD world;
+    UNIT& first = Unit(world.red, FARMER, 16, 12);
+    UNIT& second = Unit(world.red, FARMER, 30, 30);
+    world.red.resources = 60;
+    first.Build(TOWER, 15, 15);
+    second.Build(TOWER, 15, 15);
+    world.RunUntil(120, [] { return false; });
+    EXPECT_EQ(world.Buildings(world.red), 1);
+    EXPECT_EQ(second.state, UNIT::Idle);
+    EXPECT_FALSE(second.moving);
+    // It stands where it gave up, and goes nowhere after.
+    const MAP_POINT stood = second.tile;
+    world.RunUntil(5, [] { return false; });
+    EXPECT_EQ(second.tile, stood);
+    EXPECT_EQ(world.terrain.GetTile(stood.x, stood.y)->occupant, &second);
+}
