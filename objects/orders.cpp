@@ -147,6 +147,9 @@ bool UNIT::Think(bool fromStep)
 void UNIT::StartBuilding()
 {
     selected = false;
+    // Inside, the farmer stops where it entered: a step's end that brought it here walks no further.
+    path.clear();
+    moving = false;
     // The side's list held the only owner; the building holds the farmer while it waits inside.
     std::shared_ptr<MAPOBJECT> self = owner->RemoveObject(this);
     if (!self) self = weak_from_this().lock();

@@ -84,19 +84,34 @@ void PLAYER::Update(float dt)
     if (ringPhase > 1.0f) ringPhase -= 1.0f;
     resources = std::min(resources + 0.75f * dt, 100.0f);
     // By index, each object held for its own update: an update may append to the list (a finished
-    // building lets its builder out, a training ends) or take its own object out (a farmer starts a
-    // building), and the object must outlive its call.
+    // building lets its builder out, a training ends), and appended objects are updated too. An object
+    // taken out meanwhile (a farmer starts a building) leaves only after the walk, or the one after it
+    // would slip into its index and miss this frame.
+    updatingObjects = true;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         std::shared_ptr<MAPOBJECT> object = objects[i];
         object->Update(dt);
     }
+    updatingObjects = false;
+    TakeOutLeaving();
     auto removable =
         std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o->IsRemovable(); });
     if (removable != objects.end()) objects.erase(removable);
     thinkTimer -= dt;
     if (thinkTimer < 0 && !objects.empty()) GiveTurn();
     if (ai) ai->Tick(dt);
+}
+
+void PLAYER::TakeOutLeaving()
+{
+    for (const MAPOBJECT* object : leaving)
+    {
+        auto found = std::find_if(objects.begin(), objects.end(),
+                                  [object](const auto& o) { return o.get() == object; });
+        if (found != objects.end()) objects.erase(found);
+    }
+    leaving.clear();
 }
 
 void PLAYER::GiveTurn()

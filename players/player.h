@@ -53,12 +53,18 @@ class PLAYER
         return object.get();
     }
     // Takes the first entry equal to object out of the list, keeping the order of the rest, and hands its
-    // ownership to the caller; null when it is not in the list.
+    // ownership to the caller; null when it is not in the list. During the objects' updates the entry
+    // stays until they are all done (Update), so that no other object misses its update.
     std::shared_ptr<MAPOBJECT> RemoveObject(const MAPOBJECT* object)
     {
         auto found = std::find_if(objects.begin(), objects.end(),
                                   [object](const auto& o) { return o.get() == object; });
-        if (found == objects.end()) return nullptr;
+        if (found == objects.end() || IsLeaving(object)) return nullptr;
+        if (updatingObjects)
+        {
+            leaving.push_back(object);
+            return *found;
+        }
         std::shared_ptr<MAPOBJECT> taken = std::move(*found);
         objects.erase(found);
         return taken;
@@ -101,8 +107,17 @@ class PLAYER
     std::unique_ptr<AI_CONTROLLER> ai; // the computer player of a computer side; null for the human
 
   private:
+    bool IsLeaving(const MAPOBJECT* object) const
+    {
+        return std::find(leaving.begin(), leaving.end(), object) != leaving.end();
+    }
+    // Takes the objects RemoveObject named during the updates out of the list.
+    void TakeOutLeaving();
     void PlaceFirstFarmer(int32_t startX, int32_t startY);
     void GiveTurn();
+
+    bool updatingObjects = false;          // the objects' updates are under way
+    std::vector<const MAPOBJECT*> leaving; // taken out during them, to leave the list after them
 };
 
 // ---- drawing resources shared by every side, from LoadPlayerResources at start-up; empty where loading
