@@ -201,3 +201,51 @@ TEST(Footprints, OfTwoFarmersSentToOneSiteTheSecondGivesUpWhenTheFirstHasLaidIt)
     EXPECT_EQ(second.tile, stood);
     EXPECT_EQ(world.terrain.GetTile(stood.x, stood.y)->occupant, &second);
 }
+
+TEST(Footprints, AUnitTheBuildingLeavesWithoutATileFindsOneAtItsNextUpdateAndStaysThere)
+{
+    struct CASE
+    {
+        const char* what;
+        std::function<void(WORLD&)> setUp; // ends with the tower laid over (10 … 12 × 10 … 12)
+    };
+    const CASE cases[] = {
+        {"the middle of a crowd that fills the two rings around it",
+         [](WORLD& w)
+         {
+             for (int32_t y = 9; y <= 13; ++y)
+                 for (int32_t x = 9; x <= 13; ++x)
+                     Unit(w.red, SOLDIER, x, y);
+             Building(w.red, TOWER, 10, 10);
+         }},
+        {"a paused unit",
+         [](WORLD& w)
+         {
+             Unit(w.red, SOLDIER, 11, 11).Pause(5);
+             Building(w.red, TOWER, 10, 10);
+         }},
+        {"a unit whose building went again before it moved off",
+         [](WORLD& w)
+         {
+             Unit(w.red, SOLDIER, 11, 11);
+             Building(w.red, TOWER, 10, 10).TakeDamage(100000, nullptr);
+         }},
+    };
+    for (const CASE& c : cases)
+    {
+        WORLD world;
+        c.setUp(world);
+        world.Frame();
+        for (const auto& object : world.red.objects)
+        {
+            if (object->isBuilding) continue;
+            const MAP_TILE* standing = world.terrain.GetTile(object->tile.x, object->tile.y);
+            EXPECT_TRUE(standing->walkable) << c.what;
+            EXPECT_EQ(standing->occupant, object.get()) << c.what; // so enemies' searches see it
+        }
+        // Everyone stands: nothing keeps the fog of war to be recomputed.
+        world.terrain.fogDirty = 0;
+        world.Frame();
+        EXPECT_EQ(world.terrain.fogDirty, 0) << c.what;
+    }
+}
