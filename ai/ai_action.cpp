@@ -55,12 +55,16 @@ void CONSTRUCT_BUILDING::Execute(PLAYER& side, const AI_CONTROLLER& ai) const
 {
     if (GetCost(buildingType, true) > side.resources) return;
     MAP_POINT site = ai.FindBuildSite(buildingType, side.homeTile.x, side.homeTile.y);
+    if (site.x < 0) return;
+    // Chosen before the order is given: a farmer already standing on the site lays the building at once
+    // and leaves the list, which must not be walked then. Held, since the list held it.
+    std::shared_ptr<MAPOBJECT> chosen;
     for (const auto& object : side.objects)
-    {
-        if (object->isBuilding || object->type != FARMER || object->dead) continue;
-        auto& farmer = static_cast<UNIT&>(*object);
-        if (farmer.state != UNIT::Idle) continue;
-        if (site.x >= 0) farmer.Build(buildingType, site.x, site.y);
-        return;
-    }
+        if (!object->isBuilding && object->type == FARMER && !object->dead &&
+            static_cast<const UNIT&>(*object).state == UNIT::Idle)
+        {
+            chosen = object;
+            break;
+        }
+    if (chosen) static_cast<UNIT&>(*chosen).Build(buildingType, site.x, site.y);
 }

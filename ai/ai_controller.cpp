@@ -151,12 +151,25 @@ MAP_POINT AI_CONTROLLER::FindBuildSite(int32_t type, int32_t cx, int32_t cy) con
         const MAP_TILE* tile = terrain->GetTile(x, y);
         return tile && tile->walkable && tile->groundType == 0;
     };
-    auto fits = [&](int32_t x, int32_t y)
+    auto canStand = [&](int32_t x, int32_t y)
     {
         int32_t x0 = x - 2, y0 = y - 2, x1 = x + probe.sizeX + 2, y1 = y + probe.sizeY + 2;
         return grass(x, y) && grass(x0, y0) && grass(x1, y0) && grass(x0, y1) && grass(x1, y1) &&
                CanPlaceBuilding(type, x, y, terrain);
     };
+    const std::vector<TILE_RECT> ordered = OrderedSites();
+    auto unordered = [&](int32_t x, int32_t y)
+    {
+        // The placement test would refuse this site once an ordered one is laid (or refuse that one once
+        // this is): the footprint grown by 2 must stay clear of it.
+        TILE_RECT grown{x - 2, y - 2, x + probe.sizeX + 2, y + probe.sizeY + 2};
+        return std::none_of(ordered.begin(), ordered.end(),
+                            [&](const TILE_RECT& o) {
+                                return grown.left <= o.right && o.left <= grown.right &&
+                                       grown.top <= o.bottom && o.top <= grown.bottom;
+                            });
+    };
+    auto fits = [&](int32_t x, int32_t y) { return canStand(x, y) && unordered(x, y); };
     for (int32_t r = 0; r < SITE_RINGS; ++r)
     {
         for (int32_t x = cx - r; x <= cx + r; ++x)
@@ -171,4 +184,19 @@ MAP_POINT AI_CONTROLLER::FindBuildSite(int32_t type, int32_t cx, int32_t cy) con
         }
     }
     return {-1, -1};
+}
+
+std::vector<TILE_RECT> AI_CONTROLLER::OrderedSites() const
+{
+    std::vector<TILE_RECT> sites;
+    for (const auto& object : player->objects)
+    {
+        if (object->isBuilding || object->dead) continue;
+        const auto& farmer = static_cast<const UNIT&>(*object);
+        if (farmer.state != UNIT::GoingToBuild) continue;
+        const BUILDING footprint(farmer.buildType, 0, true, farmer.buildSite.x, farmer.buildSite.y, nullptr,
+                                 nullptr, false, nullptr);
+        sites.push_back(footprint.GetArea(0));
+    }
+    return sites;
 }

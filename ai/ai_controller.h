@@ -54,7 +54,8 @@ class AI_CONTROLLER
     void ChooseTraining();
     void FormGroups();
     // The footprint origin nearest (cx, cy), in square rings of radius 0 … 29, where a building of type
-    // may stand; (−1, −1) when there is none.
+    // may stand, also once every building the side's farmers are on their way to lay stands; (−1, −1)
+    // when there is none.
     MAP_POINT FindBuildSite(int32_t type, int32_t cx, int32_t cy) const;
 
     PLAYER* player = nullptr;                      // the side it plays; not owned
@@ -70,6 +71,8 @@ class AI_CONTROLLER
     double firstAttackAt = -1; // playTime when the first attack group set out; −1 before
 
   private:
+    // The footprints of the buildings the side's farmers are on their way to lay.
+    std::vector<TILE_RECT> OrderedSites() const;
     // The side's buildings' footprints grown by 5 and clamped to the map, bounded together; around the
     // home tile while the side has no building.
     GROUP_RECT HomeRectangle() const;

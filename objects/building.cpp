@@ -85,14 +85,7 @@ BUILDING::BUILDING(int32_t type_, int32_t team_, bool finished, int32_t x, int32
 
     if (terrain && occupiesTiles)
     {
-        TILE_RECT area = GetArea(0);
-        for (int32_t ty = area.top; ty <= area.bottom; ++ty)
-            for (int32_t tx = area.left; tx <= area.right; ++tx)
-                if (MAP_TILE* covered = terrain->GetTile(tx, ty))
-                    covered->walkable = 0, covered->occupant = this;
-        terrain->fogDirty = 1;
-        TILE_RECT around = GetArea(1);
-        terrain->Relink(&around);
+        ClaimFootprint();
         trainingBeam = std::make_unique<EFFECT_TRAINING>(device);
     }
     for (int i = 0; i < 3; ++i)
@@ -103,6 +96,21 @@ BUILDING::BUILDING(int32_t type_, int32_t team_, bool finished, int32_t x, int32
 }
 
 BUILDING::~BUILDING() = default;
+
+void BUILDING::ClaimFootprint()
+{
+    // Only tiles units may stand on are taken: a tile another building holds stays that building's, so
+    // that either can later give back exactly what it holds. Units standing here move off at their next
+    // update.
+    TILE_RECT area = GetArea(0);
+    for (int32_t ty = area.top; ty <= area.bottom; ++ty)
+        for (int32_t tx = area.left; tx <= area.right; ++tx)
+            if (MAP_TILE* covered = terrain->GetTile(tx, ty); covered && covered->walkable)
+                covered->walkable = 0, covered->occupant = this;
+    terrain->fogDirty = 1;
+    TILE_RECT around = GetArea(1);
+    terrain->Relink(&around);
+}
 
 void BUILDING::Render()
 {
@@ -204,13 +212,7 @@ void BUILDING::TakeDamage(int32_t amount, MAPOBJECT* attacker)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, true);
     if (terrain && occupiesTiles)
     {
-        TILE_RECT area = GetArea(0);
-        for (int32_t ty = area.top; ty <= area.bottom; ++ty)
-            for (int32_t tx = area.left; tx <= area.right; ++tx)
-                if (MAP_TILE* covered = terrain->GetTile(tx, ty))
-                    covered->walkable = 1, covered->occupant = nullptr;
-        TILE_RECT around = GetArea(1);
-        terrain->Relink(&around);
+        ReleaseTiles();
         terrain->fogDirty = 1;
     }
     for (auto& fire : fires)

@@ -58,6 +58,9 @@ class BUILDING : public MAPOBJECT
     std::shared_ptr<MAPOBJECT> builderInside;
 
   private:
+    // Takes the footprint's tiles units may stand on (not walkable now, this building their occupant) and
+    // rebuilds the links around it; ReleaseTiles gives back the same tiles.
+    void ClaimFootprint();
     void Finish();
     void FinishTraining();
     MAP_POINT ExitTile(); // a free tile beside the building near a random point, else near the origin

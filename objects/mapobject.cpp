@@ -61,6 +61,23 @@ MAP_POINT MAPOBJECT::FindFreeTileAround(int32_t px, int32_t py) const
     return result;
 }
 
+void MAPOBJECT::ReleaseTiles()
+{
+    if (!terrain) return;
+    TILE_RECT area = GetArea(0);
+    bool released = false;
+    for (int32_t y = area.top; y <= area.bottom; ++y)
+        for (int32_t x = area.left; x <= area.right; ++x)
+            if (MAP_TILE* held = terrain->GetTile(x, y); held && held->occupant == this)
+            {
+                held->occupant = nullptr;
+                if (isBuilding) held->walkable = 1, released = true;
+            }
+    if (!released) return;
+    TILE_RECT around = GetArea(1);
+    terrain->Relink(&around);
+}
+
 void MAPOBJECT::DrawOverlay(float ringYaw)
 {
     if (isBuilding)

@@ -81,6 +81,10 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     void DrawOverlay(float ringYaw);
     // The disc of radius sight around worldPos, into the fog pass's target with its states already set.
     void DrawSightDisc() const;
+    // Gives up every tile of the footprint that this object holds, and only those: a tile another object
+    // holds now stays its. A building's tiles become walkable again and their links are rebuilt. The one
+    // way an object leaves the tile grid: a unit's step, a death, a side that goes.
+    void ReleaseTiles();
     // A reference to this object for others to keep; empty for an object not made by std::make_shared.
     OBJECT_REF Ref() { return weak_from_this(); }
 

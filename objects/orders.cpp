@@ -115,6 +115,15 @@ bool UNIT::Think(bool fromStep)
         break;
     case GoingToBuild:
     {
+        // Asked again at every decision on the way, arrival included: a building laid since the order
+        // (another farmer's, on a site that was free then) or ground that changed makes the farmer give up,
+        // and it pays nothing. The placement test ignores units, so the farmer on its own site does not
+        // count.
+        if (!CanPlaceBuilding(buildType, buildSite.x, buildSite.y, terrain))
+        {
+            GiveUpBuilding();
+            break;
+        }
         if (!moving) MoveTo(buildSite.x, buildSite.y, false, true, GoingToBuild);
         BUILDING footprint(buildType, team, true, buildSite.x, buildSite.y, nullptr, nullptr, false, nullptr);
         if (Contains(footprint.GetArea(0), tile))
@@ -138,6 +147,9 @@ bool UNIT::Think(bool fromStep)
 void UNIT::StartBuilding()
 {
     selected = false;
+    // Inside, the farmer stops where it entered: a step's end that brought it here walks no further.
+    path.clear();
+    moving = false;
     // The side's list held the only owner; the building holds the farmer while it waits inside.
     std::shared_ptr<MAPOBJECT> self = owner->RemoveObject(this);
     if (!self) self = weak_from_this().lock();
@@ -146,6 +158,14 @@ void UNIT::StartBuilding()
     building->TakeInBuilder(std::move(self));
     owner->Spend(GetCost(buildType, true));
     state = BuildStarted;
+}
+
+void UNIT::GiveUpBuilding()
+{
+    // The step under way ends where it goes; nothing follows it, not even the walk back to destination.
+    state = Idle;
+    path.clear();
+    destination = tile;
 }
 
 void UNIT::MoveTo(int32_t x, int32_t y, bool avoidUnits, bool setDestination, int32_t order)

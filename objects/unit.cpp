@@ -6,6 +6,7 @@
 #include "platform/random.h"
 #include "terrain/terrain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -46,6 +47,39 @@ float ScaleFromDraw(int32_t r)
 {
     return (float(r) / 1000.0f - 0.05f) * 0.333f + 0.2f;
 }
+
+bool IsFree(const TERRAIN& terrain, int32_t x, int32_t y)
+{
+    const MAP_TILE* t = terrain.GetTile(x, y);
+    return t && t->walkable && !t->occupant;
+}
+
+// The terrain's free tile near (x, y), which looks two rings out; when those are full (a building laid
+// over a crowd), the free tile nearest (x, y) on the first larger square ring that has one, out to the
+// map's edges. (x, y) itself when the map has no free tile at all.
+MAP_POINT FreeTileToStandOn(const TERRAIN& terrain, int32_t x, int32_t y)
+{
+    MAP_POINT near = terrain.FindFreeTile(x, y, x, y);
+    if (IsFree(terrain, near.x, near.y)) return near;
+    const int32_t reach = std::max(terrain.columns, terrain.rows);
+    for (int32_t e = 3; e <= reach; ++e)
+    {
+        MAP_POINT best{-1, -1};
+        float bestDistance = 0;
+        for (int32_t ty = y - e; ty <= y + e; ++ty)
+        {
+            const bool edgeRow = ty == y - e || ty == y + e;
+            for (int32_t tx = x - e; tx <= x + e; tx += edgeRow ? 1 : 2 * e)
+            {
+                if (!IsFree(terrain, tx, ty)) continue;
+                float d = TileDistance({x, y}, tx, ty);
+                if (best.x < 0 || d < bestDistance) best = {tx, ty}, bestDistance = d;
+            }
+        }
+        if (best.x >= 0) return best;
+    }
+    return {x, y};
+}
 } // namespace
 
 UNIT::UNIT(int32_t type_, int32_t team_, int32_t x, int32_t y, TERRAIN* terrain_, SIDE* owner_,
@@ -71,9 +105,7 @@ UNIT::UNIT(int32_t type_, int32_t team_, int32_t x, int32_t y, TERRAIN* terrain_
 
 void UNIT::EnterTile(int32_t x, int32_t y)
 {
-    if (terrain)
-        if (MAP_TILE* old = terrain->GetTile(tile.x, tile.y); old && old->occupant == this)
-            old->occupant = nullptr;
+    ReleaseTiles();
     tile = {x, y};
     if (!terrain || dead) return;
     if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable) entered->occupant = this;
@@ -86,6 +118,16 @@ void UNIT::Relocate(MAP_POINT t)
     stepFrom = stepTo = worldPos = terrain ? terrain->TileToWorld(t.x, t.y) : worldPos;
     moving = false;
     if (terrain) terrain->fogDirty = 1;
+}
+
+void UNIT::KeepStandingGround()
+{
+    if (!terrain) return;
+    const MAP_TILE* standing = terrain->GetTile(tile.x, tile.y);
+    if (!standing || !standing->walkable)
+        Relocate(FreeTileToStandOn(*terrain, tile.x, tile.y));
+    else if (!dead && !standing->occupant)
+        EnterTile(tile.x, tile.y); // given back before the unit moved off: its own again
 }
 
 float UNIT::AnimationPeriod(int32_t index) const
@@ -139,6 +181,9 @@ void UNIT::Update(float dt)
 {
     AdvanceAnimation();
     if (type == MAGICIAN && mana < 50) mana += dt;
+    // Before the pause: a paused unit built over would otherwise stand inside the building, on no tile
+    // of its own, for as long as its pause lasts.
+    KeepStandingGround();
     if (waitTimer > 0 && !dead)
     {
         waitTimer -= dt;
@@ -179,11 +224,6 @@ void UNIT::Update(float dt)
     else
         animAdvance += 0.8f * dt * speed;
 
-    if (terrain)
-    {
-        const MAP_TILE* standing = terrain->GetTile(tile.x, tile.y);
-        if (!standing || !standing->walkable) Relocate(terrain->FindFreeTile(tile.x, tile.y, tile.x, tile.y));
-    }
     if (moving && !dead)
     {
         CompleteStep(dt);
@@ -237,8 +277,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (aiGroup) aiGroup->RemoveMember(this);
     if (!terrain) return;
     terrain->fogDirty = 1;
-    if (MAP_TILE* standing = terrain->GetTile(tile.x, tile.y); standing && standing->occupant == this)
-        standing->occupant = nullptr;
+    ReleaseTiles();
 }
 
 void AwardKill(UNIT& killer, bool victimIsBuilding)

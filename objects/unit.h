@@ -97,10 +97,15 @@ class UNIT : public MAPOBJECT
     // Makes (x, y) the unit's tile: gives up the old tile only if it still holds it (a building laid over
     // it owns it now) and holds the new one only while alive and where units may stand.
     void EnterTile(int32_t x, int32_t y);
+    // A living unit always holds the tile it stands on: off ground a building took, to the nearest free
+    // tile however far; a tile given back before it moved off, taken again.
+    void KeepStandingGround();
     void AdvanceAnimation();            // by animAdvance, which it consumes
     void CompleteStep(float deltaTime); // advances the step under way and follows the path
     bool InReach(const MAPOBJECT& object) const;
     void StartBuilding();
+    // The building order cannot be carried out any more: idle where the step under way ends.
+    void GiveUpBuilding();
 };
 
 // The growth of a unit that has destroyed something, scaled by the growth setting.

@@ -15,25 +15,6 @@ bool IsFree(const TERRAIN& terrain, int32_t x, int32_t y)
     return tile && tile->walkable && !tile->occupant;
 }
 
-// Gives up the tiles a living object holds: a unit's tile, a standing building's footprint (walkable
-// again).
-void ReleaseTiles(TERRAIN& terrain, const MAPOBJECT& object)
-{
-    if (object.dead) return;
-    TILE_RECT area = object.GetArea(0);
-    bool held = false;
-    for (int32_t y = area.top; y <= area.bottom; ++y)
-        for (int32_t x = area.left; x <= area.right; ++x)
-            if (MAP_TILE* tile = terrain.GetTile(x, y); tile && tile->occupant == &object)
-            {
-                tile->occupant = nullptr;
-                if (object.isBuilding) tile->walkable = 1, held = true;
-            }
-    if (!held) return;
-    TILE_RECT around = object.GetArea(1);
-    terrain.Relink(&around);
-}
-
 // The first free tile of the smallest square ring around (cx, cy) that has one, rows top to bottom;
 // (−1, −1) when the map has none.
 MAP_POINT NearestFreeTile(const TERRAIN& terrain, int32_t cx, int32_t cy)
@@ -69,9 +50,8 @@ PLAYER::~PLAYER()
 {
     // Objects hold their tiles until they die; a side that goes with living ones (a new set of sides on
     // the same map) must not leave them behind as occupants.
-    if (terrain)
-        for (const auto& object : objects)
-            ReleaseTiles(*terrain, *object);
+    for (const auto& object : objects)
+        object->ReleaseTiles();
     objects.clear();
 }
 
@@ -91,10 +71,20 @@ std::shared_ptr<MAPOBJECT> PLAYER::RemoveObject(const MAPOBJECT* object)
 {
     auto found =
         std::find_if(objects.begin(), objects.end(), [object](const auto& o) { return o.get() == object; });
-    if (found == objects.end()) return nullptr;
+    if (found == objects.end() || IsLeaving(object)) return nullptr;
+    if (updatingObjects)
+    {
+        leaving.push_back(object);
+        return *found;
+    }
     std::shared_ptr<MAPOBJECT> taken = std::move(*found);
     objects.erase(found);
     return taken;
+}
+
+bool PLAYER::IsLeaving(const MAPOBJECT* object) const
+{
+    return std::find(leaving.begin(), leaving.end(), object) != leaving.end();
 }
 
 void PLAYER::ReturnObject(std::shared_ptr<MAPOBJECT> object)
@@ -130,18 +120,33 @@ void PLAYER::Update(float dt)
     if (ringPhase > 1.0f) ringPhase -= 1.0f;
     resources = std::min(resources + 0.75f * dt, 100.0f);
     // By index, each object held for its own update: an update may append to the list (a finished
-    // building lets its builder out, a training ends) or take its own object out (a farmer starts a
-    // building), and the object must outlive its call.
+    // building lets its builder out, a training ends), and appended objects are updated too. An object
+    // taken out meanwhile (a farmer starts a building) leaves only after the walk, or the one after it
+    // would slip into its index and miss this frame.
+    updatingObjects = true;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         std::shared_ptr<MAPOBJECT> object = objects[i];
         object->Update(dt);
     }
+    updatingObjects = false;
+    TakeOutLeaving();
     auto removable =
         std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o->IsRemovable(); });
     if (removable != objects.end()) objects.erase(removable);
     thinkTimer -= dt;
     if (thinkTimer < 0 && !objects.empty()) GiveTurn();
+}
+
+void PLAYER::TakeOutLeaving()
+{
+    for (const MAPOBJECT* object : leaving)
+    {
+        auto found = std::find_if(objects.begin(), objects.end(),
+                                  [object](const auto& o) { return o.get() == object; });
+        if (found != objects.end()) objects.erase(found);
+    }
+    leaving.clear();
 }
 
 void PLAYER::GiveTurn()

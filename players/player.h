@@ -45,7 +45,8 @@ class PLAYER final : public SIDE
 
     // ---- SIDE
     MAPOBJECT* AddObject(int32_t type, int32_t x, int32_t y, bool building, bool finished) override;
-    // Takes the first entry equal to object, keeping the order of the rest.
+    // Takes the first entry equal to object, keeping the order of the rest. During the objects' updates
+    // the entry stays until they are all done (Update), so that no other object misses its update.
     std::shared_ptr<MAPOBJECT> RemoveObject(const MAPOBJECT* object) override;
     void ReturnObject(std::shared_ptr<MAPOBJECT> object) override;
     float Resources() const override { return resources; }
@@ -90,8 +91,14 @@ class PLAYER final : public SIDE
     int32_t kills = 0;           // enemy units and buildings this side's units have destroyed
 
   private:
+    bool IsLeaving(const MAPOBJECT* object) const;
+    // Takes the objects RemoveObject named during the updates out of the list.
+    void TakeOutLeaving();
     void PlaceFirstFarmer(int32_t startX, int32_t startY);
     void GiveTurn();
+
+    bool updatingObjects = false;          // the objects' updates are under way
+    std::vector<const MAPOBJECT*> leaving; // taken out during them, to leave the list after them
 };
 
 // ---- drawing resources shared by every side, from LoadPlayerResources at start-up; empty where loading

@@ -92,11 +92,26 @@ TEST_F(Controller, EachWishNamesWhatItNeedsFirst)
 
     // Carried out: the idle farmer is sent to lay the barracks down on the site nearest home.
     red.resources = 20;
+    const MAP_POINT nearest = Ai().FindBuildSite(BARRACKS, 30, 30);
     CONSTRUCT_BUILDING(BARRACKS).Execute(red, Ai());
     const auto& farmer = static_cast<const UNIT&>(*red.objects[0]);
     EXPECT_EQ(farmer.state, UNIT::GoingToBuild);
     EXPECT_EQ(farmer.buildType, BARRACKS);
-    EXPECT_EQ(farmer.buildSite, Ai().FindBuildSite(BARRACKS, 30, 30));
+    EXPECT_EQ(farmer.buildSite, nearest);
+}
+
+TEST_F(Controller, ASecondFarmerIsNotSentToASiteAnotherIsOnItsWayTo)
+{
+    UNIT& first = Unit(red, FARMER, 60, 60);
+    UNIT& second = Unit(red, FARMER, 62, 60);
+    red.resources = 100;
+    CONSTRUCT_BUILDING(TOWNHALL).Execute(red, Ai());
+    ASSERT_EQ(first.state, UNIT::GoingToBuild);
+    CONSTRUCT_BUILDING(BARRACKS).Execute(red, Ai());
+    ASSERT_EQ(second.state, UNIT::GoingToBuild);
+    // The first site laid, the second can still be laid beside it.
+    Building(red, first.buildType, first.buildSite.x, first.buildSite.y, false);
+    EXPECT_TRUE(CanPlaceBuilding(second.buildType, second.buildSite.x, second.buildSite.y, &terrain));
 }
 
 TEST_F(Controller, BuildSitesAreSearchedInRingsAroundTheCentre)

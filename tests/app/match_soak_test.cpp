@@ -36,6 +36,17 @@ std::unordered_map<const MAPOBJECT*, int32_t> Census(const MATCH& match)
     return sides;
 }
 
+// Buildings the sides have laid so far. A building laid over a unit that has had its update in that
+// frame takes its tile; the unit moves off at its next update, so the rules are checked at the end of a
+// frame that laid none.
+int32_t BuildingsLaid(const MATCH& match)
+{
+    int32_t laid = 0;
+    for (const auto& side : match.players)
+        laid += side->buildingsAdded;
+    return laid;
+}
+
 // The first broken rule, or empty.
 std::string Check(const MATCH& match)
 {
@@ -58,9 +69,7 @@ std::string Check(const MATCH& match)
             {
                 const MAP_TILE* tile = terrain.GetTile(object->tile.x, object->tile.y);
                 if (!tile) return what + " off the map";
-                // A building laid over a unit takes its tile; the unit moves off at its next update.
-                bool builtOver = !tile->walkable && tile->occupant && tile->occupant->isBuilding;
-                if (tile->occupant != object.get() && !builtOver)
+                if (tile->occupant != object.get())
                 {
                     const auto& u = static_cast<const UNIT&>(*object);
                     return what + " not its tile's occupant: tile " + std::to_string(u.tile.x) + ", " +
@@ -109,11 +118,14 @@ TEST_F(Soak, FourComputerSidesKeepTheMapAndTheirGroupsConsistent)
     {
         std::unique_ptr<MATCH> match = NewMatch(uint32_t(seed), 4, true);
         double nextCheck = 0;
-        bool over = false;
+        bool over = false, deferred = false;
         while (!over && match->gameTime < seconds)
         {
+            const int32_t laid = BuildingsLaid(*match);
             over = match->Update(0.016f);
-            if (match->gameTime < nextCheck && !over) continue;
+            if (!deferred && match->gameTime < nextCheck && !over) continue;
+            deferred = BuildingsLaid(*match) != laid && !over;
+            if (deferred) continue;
             nextCheck = match->gameTime + 4;
             std::string broken = Check(*match);
             ASSERT_EQ(broken, "") << "seed " << seed << " at " << match->gameTime << " s";
@@ -140,14 +152,17 @@ TEST_F(Soak, StallsAndOneMillisecondFramesKeepTheRules)
     {
         std::unique_ptr<MATCH> match = NewMatch(7, 4, true);
         double nextCheck = 0;
-        bool over = false;
+        bool over = false, deferred = false;
         for (int32_t frame = 0; !over && match->gameTime < 900; ++frame)
         {
             const int32_t inRun = frame % (c.normalFrames + c.oddFrames);
             const bool odd = inRun >= c.normalFrames;
+            const int32_t laid = BuildingsLaid(*match);
             over = match->Update(odd ? c.odd : 0.016f);
             const bool runEnds = inRun == c.normalFrames || inRun == c.normalFrames + c.oddFrames - 1;
-            if (!runEnds && match->gameTime < nextCheck && !over) continue;
+            if (!deferred && !runEnds && match->gameTime < nextCheck && !over) continue;
+            deferred = BuildingsLaid(*match) != laid && !over;
+            if (deferred) continue;
             nextCheck = match->gameTime + 4;
             std::string broken = Check(*match);
             ASSERT_EQ(broken, "") << c.name << " at " << match->gameTime << " s";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class Turns : public ::testing::Test
@@ -171,4 +173,45 @@ TEST_F(Turns, AveragePositionAndVisibility)
     EXPECT_TRUE(tower.visible);
     EXPECT_FALSE(a.visible);
     EXPECT_TRUE(side.objects[1]->visible);
+}
+
+TEST_F(Turns, AFarmerEnteringItsBuildingDuringTheUpdatesLeavesAfterThemAndStopsWhereItEntered)
+{
+    // The farmer walks west into the townhall's footprint (10 … 14 × 8 … 10) and lays it at the end of
+    // the step that brought it in, in the middle of the side's updates; those behind it in the list keep
+    // counting: the magician's mana and the tower's training grow by every frame's time.
+    UNIT& farmer = Unit(side, FARMER, 20, 12);
+    UNIT& magician = Unit(side, MAGICIAN, 30, 30);
+    auto& tower = static_cast<BUILDING&>(*side.AddObject(TOWER, 30, 20, true, true));
+    side.resources = 100;
+    tower.Train(MAGICIAN);
+    farmer.Build(TOWNHALL, 10, 8);
+    auto listed = [&]
+    {
+        return std::any_of(side.objects.begin(), side.objects.end(),
+                           [&](const auto& o) { return o.get() == &farmer; });
+    };
+    float mana = 0, trained = 0;
+    MAP_POINT entered{-1, -1};
+    int32_t framesInside = 0;
+    for (int32_t frame = 0; frame < 400 && framesInside < 40; ++frame)
+    {
+        side.thinkTimer = 1e9f; // no decision turns: only a step's end lays the building
+        if (listed()) entered = farmer.tile;
+        side.Update(0.05f);
+        mana += 0.05f, trained += 0.05f;
+        ASSERT_FLOAT_EQ(magician.mana, mana) << "frame " << frame;
+        ASSERT_FLOAT_EQ(tower.trainElapsed, trained) << "frame " << frame;
+        if (listed()) continue;
+        ++framesInside;
+        EXPECT_EQ(farmer.tile, entered) << "frame " << frame;
+        EXPECT_FALSE(farmer.moving);
+    }
+    ASSERT_EQ(framesInside, 40);
+    EXPECT_TRUE(side.objects.back()->isBuilding);
+    EXPECT_EQ(side.objects.back()->target.lock().get(), &farmer);
+    const TILE_RECT footprint = side.objects.back()->GetArea(0);
+    EXPECT_TRUE(entered.x >= footprint.left && entered.x <= footprint.right && entered.y >= footprint.top &&
+                entered.y <= footprint.bottom);
+    EXPECT_FALSE(entered == (MAP_POINT{10, 8})); // entered on the way, with steps of the path left
 }
