@@ -264,6 +264,11 @@ bool UNIT::ResolveBlockedStep(int32_t x, int32_t y)
         if (path[i] == tile) break;
         MAP_POINT free = path[i];
         MoveTo(free.x, free.y, true, false, state);
+        // No way past the units in between: the detour has failed as a move from a standstill fails, so the
+        // unit stands and waits 0.1 s. Left moving with nothing ahead of its own tile, it would ask again
+        // every frame and the units behind would wait on it as on a walker, a jam that lasts as long as the
+        // crowd.
+        if (path.size() < 2) moving = false, Pause(0.1f);
         return true;
     }
     MAP_POINT around = terrain->FindFreeTile(destination.x, destination.y, tile.x, tile.y);

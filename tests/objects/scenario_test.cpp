@@ -98,6 +98,33 @@ TEST_F(Scenario, TwoUnitsMeetingHeadOnGetPastEachOther)
     ExpectOccupancy();
 }
 
+// A road one tile wide along row 10 with a farmer standing on it: nothing walks past him. Each walker
+// that reaches him must give up and stand, not stay on the move asking for paths every frame while the
+// one behind waits on it as on a walker.
+TEST_F(Scenario, WalkersStoppedOnARoadByAStandingUnitStandAndGoIdle)
+{
+    for (int32_t x = 2; x <= 30; ++x)
+        for (int32_t y : {9, 11})
+            terrain.GetTile(x, y)->walkable = 0;
+    const TILE_RECT walls{1, 8, 31, 12};
+    terrain.Relink(&walls);
+    Unit(red, FARMER, 16, 10);
+    UNIT& first = Unit(red, SOLDIER, 8, 10);
+    UNIT& second = Unit(red, SOLDIER, 6, 10);
+    for (UNIT* walker : {&first, &second})
+        walker->MoveTo(25, 10, false, true, UNIT::Moving);
+    EXPECT_TRUE(RunUntil(60, [&] { return first.state == UNIT::Idle && second.state == UNIT::Idle; }))
+        << "the first walker is " << (first.moving ? "still moving" : "standing") << " on (" << first.tile.x
+        << ", " << first.tile.y << ") in state " << first.state << ", the second in state " << second.state;
+    EXPECT_EQ(first.tile, (MAP_POINT{15, 10}));
+    EXPECT_EQ(second.tile, (MAP_POINT{14, 10}));
+    Run(10); // they stay put
+    EXPECT_FALSE(first.moving);
+    EXPECT_FALSE(second.moving);
+    EXPECT_EQ(first.tile, (MAP_POINT{15, 10}));
+    ExpectOccupancy();
+}
+
 TEST_F(Scenario, ASoldierChasesAndKillsAFarmerGrowsAndTheUnseenBodySinksAndIsRemoved)
 {
     UNIT& soldier = Unit(red, SOLDIER, 5, 5);

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
+#include "terrain/path_scoring.h"
+#include "tools/sim/standstill.h"
 #include "tools/sim/state_hash.h"
 
 #include <unistd.h>
@@ -24,7 +26,8 @@
 
 static const char* const USAGE_TEXT =
     "usage: vardek-sim [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--seconds S]\n"
-    "                  [--step MS] [--difficulty D[,D...]] [--all-computer] [--help]\n"
+    "                  [--step MS] [--difficulty D[,D...]] [--all-computer] [--scoring one|eight]\n"
+    "                  [--standstill] [--help]\n"
     "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
@@ -34,7 +37,10 @@ static const char* const USAGE_TEXT =
     "  --step MS       real milliseconds a frame, 1 ... 10000 (default 16); game time runs twice as fast\n"
     "  --difficulty D  how the computer sides play: easy, normal or hard (default normal); a list such as\n"
     "                  normal,hard gives sides 0, 1, 2, 3 its entries in turn\n"
-    "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n";
+    "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n"
+    "  --scoring S     how the path search scores a tile's neighbours: one at a time, or all eight at once\n"
+    "                  where the processor can (default: the fastest it can, as the game does)\n"
+    "  --standstill    also report the longest time a unit stood on one tile with somewhere to go\n";
 
 static const char* const DIFFICULTY_WORDS[3] = {"easy", "normal", "hard"};
 
@@ -49,6 +55,8 @@ struct OPTIONS
     int32_t step = 16;                         // real milliseconds a frame
     std::vector<int32_t> difficulties{NORMAL}; // side i plays at entry i modulo the count
     bool allComputer = false;
+    PATH_SCORING scoring = FastestPathScoring();
+    bool standstill = false;
     bool help = false; // print the usage on stdout and play nothing
 };
 
@@ -93,9 +101,9 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             o.help = true;
             continue;
         }
-        if (arg == "--all-computer")
+        if (arg == "--all-computer" || arg == "--standstill")
         {
-            o.allComputer = true;
+            (arg == "--all-computer" ? o.allComputer : o.standstill) = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -115,6 +123,11 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = ParseInRange(value, 1, 10000, o.step);
         else if (arg == "--difficulty")
             ok = ParseDifficulties(value, o.difficulties);
+        else if (arg == "--scoring")
+        {
+            ok = std::strcmp(value, "one") == 0 || std::strcmp(value, "eight") == 0;
+            o.scoring = value[0] == 'o' ? PATH_SCORING::ONE_AT_A_TIME : PATH_SCORING::EIGHT_AT_ONCE;
+        }
         if (!ok) return false;
     }
     return true;
@@ -232,6 +245,7 @@ int main(int argc, char** argv)
     unitLimitSetting = options.unitLimit;
     unitGrowthSetting = options.growth;
     difficultySetting = options.difficulties[0];
+    const PATH_SCORING scoring = SetPathScoring(options.scoring);
 
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
     MATCH_RESOURCES resources(*device);
@@ -252,6 +266,7 @@ int main(int argc, char** argv)
     const bool progress = isatty(STDERR_FILENO);
     auto lastProgress = wallStart;
     int64_t frames = 0;
+    STANDSTILL_WATCH standstill;
     bool over = false;
     std::vector<SIDE_TIMES> times(match.players.size());
     while (!over && match.gameTime < options.seconds)
@@ -260,6 +275,7 @@ int main(int argc, char** argv)
         ++frames;
         for (size_t i = 0; i < times.size(); ++i)
             Observe(*match.players[i], match.gameTime, times[i]);
+        if (options.standstill) standstill.Watch(match, double(elapsed * GAME_SPEED));
         if (progress && (frames & 1023) == 0)
             if (auto now = std::chrono::steady_clock::now();
                 now - lastProgress > std::chrono::milliseconds(500))
@@ -284,7 +300,8 @@ int main(int argc, char** argv)
            ", \"growth\": " + std::to_string(options.growth) + ", \"seconds\": " + Number(options.seconds) +
            ", \"step\": " + std::to_string(options.step) + ", \"difficulty\": \"" +
            DifficultyText(options.difficulties) + "\"" +
-           ", \"allComputer\": " + (options.allComputer ? "true" : "false") + "}";
+           ", \"allComputer\": " + (options.allComputer ? "true" : "false") +
+           ", \"scoring\": " + (scoring == PATH_SCORING::ONE_AT_A_TIME ? "\"one\"" : "\"eight\"") + "}";
     out += ", \"gameSeconds\": " + Number(match.gameTime);
     out += ", \"wallSeconds\": " + Number(wallSeconds);
     out += ", \"frames\": " + std::to_string(frames);
@@ -292,9 +309,11 @@ int main(int argc, char** argv)
     out += ", \"sides\": [";
     for (size_t i = 0; i < match.players.size(); ++i)
         out += (i ? ", " : "") + SideJson(*match.players[i], match.controllers[i].get(), times[i]);
+    out += "]";
+    if (options.standstill) out += ", \"longestStandstill\": " + standstill.Json();
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StateHash(match)));
-    out += std::string("], \"stateHash\": \"") + hash + "\"}\n";
+    out += std::string(", \"stateHash\": \"") + hash + "\"}\n";
     std::fputs(out.c_str(), stdout);
     return 0;
 }

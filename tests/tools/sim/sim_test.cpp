@@ -1,11 +1,13 @@
 // vardek-sim as a user runs it: its usage and exit codes, its JSON, the same output for the same
-// arguments, and a whole match played on an install with any one file missing or damaged.
+// arguments, the state each match of the pinned table ends in with either neighbour scoring, and a whole
+// match played on an install with any one file missing or damaged.
 #include "tests/platform/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -61,6 +63,10 @@ TEST(Sim, BadArgumentsGiveTheUsageAndExitCodeTwo)
         {"--seed 1 --seed 2", 2},
         {"--seed 4294967296", 2},
         {"--all-computer 3", 2},
+        {"--scoring", 2},
+        {"--scoring two", 2},
+        {"--scoring one --scoring eight", 2},
+        {"--standstill 1", 2},
         {"--colour", 2},
         {"--difficulty brutal", 2},
         {"--difficulty normal,,hard", 2},
@@ -85,7 +91,8 @@ TEST(Sim, TheSameArgumentsPlayTheSameMatch)
     EXPECT_EQ(WithoutWallTime(first.out), WithoutWallTime(second.out));
     const std::string& json = first.out;
     EXPECT_NE(json.find("\"seed\": 11, \"settings\": {\"sides\": 3, \"unitLimit\": 20, \"growth\": 3, "
-                        "\"seconds\": 240, \"step\": 16, \"difficulty\": \"normal\", \"allComputer\": true}"),
+                        "\"seconds\": 240, \"step\": 16, \"difficulty\": \"normal\", \"allComputer\": true, "
+                        "\"scoring\": \""),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"gameSeconds\": 240"), std::string::npos) << json;
@@ -105,10 +112,88 @@ TEST(Sim, TheSameArgumentsPlayTheSameMatch)
     EXPECT_EQ(sides, 3) << json;
     EXPECT_NE(json.find("\"colour\": [0, 0, 1, 1], \"startTile\": ["), std::string::npos);
 
+    // Watching for standstills reports the longest and plays the same match.
+    const RUN watched = RunSim(arguments + " --standstill");
+    const std::regex standstill(", \"longestStandstill\": \\{\"seconds\": [0-9.e+-]+, \"side\": [0-3], "
+                                "\"state\": [0-9], \"tile\": \\[[0-9]+, [0-9]+\\], \"from\": [0-9.e+-]+\\}");
+    EXPECT_TRUE(std::regex_search(watched.out, standstill)) << watched.out;
+    EXPECT_EQ(WithoutWallTime(std::regex_replace(watched.out, standstill, "")), WithoutWallTime(first.out));
+
     // Another seed plays another match.
     const RUN other = RunSim("--seed 12 --sides 3 --unit-limit 20 --growth 3 --seconds 240 --all-computer");
     EXPECT_NE(WithoutWallTime(other.out), WithoutWallTime(first.out));
 }
+
+namespace
+{
+struct PINNED_MATCH
+{
+    std::string arguments; // vardek-sim's, without the scoring
+    std::string hash;      // the state hash the match must end in
+    const char* scoring;   // --scoring's value
+};
+
+void PrintTo(const PINNED_MATCH& m, std::ostream* out)
+{
+    *out << m.arguments << " --scoring " << m.scoring;
+}
+
+// Every match of the table, with each scoring; a line is the hash and then the arguments.
+std::vector<PINNED_MATCH> PinnedMatches()
+{
+    std::vector<PINNED_MATCH> matches;
+    std::ifstream table(VARDEK_SOURCE_DIR "/tests/tools/sim/state_hashes.txt");
+    for (std::string line; std::getline(table, line);)
+    {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t gap = line.find(' ');
+        const std::string hash = line.substr(0, gap);
+        const std::string arguments = line.substr(line.find_first_not_of(' ', gap));
+        for (const char* scoring : {"one", "eight"})
+            matches.push_back({arguments, hash, scoring});
+    }
+    return matches;
+}
+
+class PinnedState : public testing::TestWithParam<PINNED_MATCH>
+{
+};
+} // namespace
+
+// Speed-ups and tidy-ups claim to play every match as before; the table holds them to it. The vector scoring
+// of the path search must give the scalar one's matches, so both play each line.
+TEST_P(PinnedState, TheMatchEndsInThePinnedState)
+{
+    const PINNED_MATCH& m = GetParam();
+    const RUN run = RunSim(m.arguments + " --scoring " + m.scoring);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.out, found, std::regex("\"stateHash\": \"([0-9a-f]{16})\"")))
+        << run.out;
+    EXPECT_EQ(found[1].str(), m.hash)
+        << "vardek-sim " << m.arguments << " --scoring " << m.scoring << " ended in another state than "
+        << "tests/tools/sim/state_hashes.txt pins. A change meant to keep the rules has changed how matches "
+           "play: find out why. Only when a rule was changed on purpose, rewrite the table with "
+           "`bash tools/state_hashes.sh` and say in the commit message why matches play differently.";
+}
+
+// A table that went missing or lost its lines would leave nothing pinned without a word.
+TEST(Sim, TheStateTableHoldsMatches)
+{
+    EXPECT_FALSE(PinnedMatches().empty()) << "tests/tools/sim/state_hashes.txt is missing or has no match";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, PinnedState, testing::ValuesIn(PinnedMatches()),
+                         [](const testing::TestParamInfo<PINNED_MATCH>& info)
+                         {
+                             std::string name;
+                             for (char c : info.param.arguments + " " + info.param.scoring)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                                 else if (!name.empty() && name.back() != '_')
+                                     name += '_';
+                             return name;
+                         });
 
 TEST(Sim, WithoutMediaBesideItItSaysSoAndPlaysNothing)
 {
