@@ -3,12 +3,14 @@
 // output apart from wallSeconds.
 #include "app/match.h"
 #include "platform/clock.h"
+#include "platform/file_input.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 #include "tools/sim/state_hash.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -55,13 +57,15 @@ static bool ParseInRange(const char* text, int32_t low, int32_t high, int32_t& v
     return ParseNumber(text, value) && value >= low && value <= high;
 }
 
-static bool ParseArguments(int argc, char** argv, OPTIONS& o)
+// Reads the arguments into o; the empty text when they are good, else what is wrong with the first bad one.
+static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
 {
     std::set<std::string> given; // an option given twice is an error
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (!given.insert(arg).second) return false;
+        const std::string shown = "'" + PrintableText(arg, 100) + "'";
+        if (!given.insert(arg).second) return shown + " is given twice";
         if (arg == "--help")
         {
             o.help = true;
@@ -72,7 +76,10 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             o.allComputer = true;
             continue;
         }
-        if (i + 1 >= argc) return false;
+        static const std::set<std::string> valued = {"--seed",   "--sides",   "--unit-limit",
+                                                     "--growth", "--seconds", "--step"};
+        if (!valued.count(arg)) return "unknown argument " + shown;
+        if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
         bool ok = false;
         if (arg == "--seed")
@@ -87,9 +94,9 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = ParseNumber(value, o.seconds) && std::isfinite(o.seconds) && o.seconds >= 0;
         else if (arg == "--step")
             ok = ParseInRange(value, 1, 10000, o.step);
-        if (!ok) return false;
+        if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
-    return true;
+    return "";
 }
 
 static std::string Number(double value)
@@ -144,9 +151,9 @@ static std::string SideJson(const PLAYER& side)
 int main(int argc, char** argv)
 {
     OPTIONS options;
-    if (!ParseArguments(argc, argv, options))
+    if (const std::string fault = ParseArguments(argc, argv, options); !fault.empty())
     {
-        std::fputs(USAGE_TEXT, stderr);
+        std::fprintf(stderr, "vardek-sim: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
     if (options.help)
@@ -156,13 +163,19 @@ int main(int argc, char** argv)
     }
     if (!options.haveSeed) options.seed = TickCount();
 
-    // The game reads Media from its working directory; the runner's is the folder it was built into.
+    // The game reads Media from its working directory; the runner's is the folder it was built into. The
+    // trace log is never opened: the runner leaves no file behind, neither where it was started nor
+    // beside its Media, where it would replace the game's own.
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) std::filesystem::current_path(self.parent_path(), error);
-    if (error || !std::filesystem::is_directory("Media"))
+    const bool media = !error && std::filesystem::is_directory("Media", error);
+    if (!media)
     {
-        std::fprintf(stderr, "vardek-sim: no Media folder beside the program\n");
+        // Missing is the common case and says enough; anything else (a symlink loop) is named.
+        const bool odd = error && error != std::errc::no_such_file_or_directory;
+        std::fprintf(stderr, "vardek-sim: no Media folder beside the program%s%s\n", odd ? ": " : "",
+                     odd ? error.message().c_str() : "");
         return 1;
     }
 
@@ -220,6 +233,12 @@ int main(int argc, char** argv)
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StateHash(match)));
     out += std::string("], \"stateHash\": \"") + hash + "\"}\n";
+    // A full disk or a closed pipe must not pass for a match played: the result is the program's work.
     std::fputs(out.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        std::fprintf(stderr, "vardek-sim: cannot write the result: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }
