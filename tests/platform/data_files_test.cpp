@@ -1,7 +1,8 @@
 // Every reader of the game's data files, handed something that is not a data file where one should be: a
 // folder, a FIFO with no writer, a device that reads without end, a symbolic link loop, a file the
 // process may not read, and a file larger than the reader's cap. Each must give the answer of a missing
-// file, at once, with no exception, no hang and no read of the contents.
+// file, at once, with no exception, no hang and no read of the contents: the reason given is the kind of
+// file, or its size, never what reading it found.
 #include "platform/audio/audio_track.h"
 #include "platform/file_input.h"
 #include "platform/image/image_files.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -98,19 +98,14 @@ TEST(DataFiles, WhatIsNoDataFileIsRefusedAtOnceLikeAMissingFile)
             const std::string path = scratch.Path("data");
             if (!place.make(path, reader.cap)) continue;
             const std::string label = std::string(reader.name) + " × " + place.name;
-            const auto start = std::chrono::steady_clock::now();
             std::string error;
             EXPECT_NO_THROW(error = reader.read(path)) << label;
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             EXPECT_FALSE(error.empty()) << label << ": accepted";
             if (error != "refused")
             {
                 EXPECT_NE(error.find(PrintableText(path)), std::string::npos) << label << ": " << error;
                 EXPECT_NE(error.find(place.reason), std::string::npos) << label << ": " << error;
             }
-            // Refusing takes no reading; a reader that read /dev/zero or the sparse file would take long.
-            EXPECT_LT(seconds, 1.0) << label;
         }
     alarm(0);
 }

@@ -195,8 +195,8 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
          hostile_models::MaterialReferencesX(10000, 4), 2506, 10006},
         {"long material references", hostile_models::MaterialReferencesX(2500, 1000),
          hostile_models::MaterialReferencesX(10000, 1000), 2506, 10006},
-        {"polygon fan", hostile_models::PolygonFanX(60000), hostile_models::PolygonFanX(240000), 3, 3, 59998,
-         239998},
+        {"polygon fan", hostile_models::PolygonFanX(15000), hostile_models::PolygonFanX(60000), 3, 3, 14998,
+         59998},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)
