@@ -2,10 +2,12 @@
 // application on it, then runs the frame loop (one waiting message handled, or one frame updated and drawn,
 // then a 1 ms sleep) until the quit message arrives. Escape and the window's close button both post it.
 // Without a display or a GL context the program says so in one line on stderr and ends at once with code 0,
-// showing nothing. This is the one place that picks the back ends (the GL device, the SDL keyboard and
-// mouse); everything else is handed their interfaces.
+// showing nothing. The trace log goes to "trace.txt" in the working folder, truncated as the game starts,
+// before anything else can fail. This is the one place that picks the back ends (the GL device, the SDL
+// keyboard and mouse); everything else is handed their interfaces.
 #include "app/application.h"
 #include "app/settings_file.h"
+#include "core/trace_log.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -16,6 +18,7 @@
 
 int main()
 {
+    TRACE_LOG::Open("trace.txt");
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0)

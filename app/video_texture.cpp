@@ -52,6 +52,9 @@ void VIDEO_TEXTURE::Update(float elapsed)
     if (sample == lastSample || sample == -1) return;
     lastSample = sample;
     const BITMAP_HEADER* bits = video.frameReader ? video.frameReader->GetFrame(sample) : nullptr;
+    // A stream whose file has no more frames (or none it can decode) ends now, whatever length its header
+    // claims: the next update moves on as at its end time, so a lying header cannot hold the intro for ever.
+    if (!video.frameReader || (!bits && video.frameReader->RanOut())) video.lengthMs = elapsedMs;
     if (!bits) return;
     texture.reset();
     if (!device) return;

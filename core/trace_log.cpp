@@ -2,14 +2,19 @@
 
 #include <fstream>
 
-// Opened during static initialisation so that lines written from any constructor reach the file.
+// Not opened until a program asks: a stream with no file is in a failed state and drops every write.
 static std::ofstream& Stream()
 {
-    static std::ofstream stream("trace.txt", std::ios::out | std::ios::trunc);
+    static std::ofstream stream;
     return stream;
 }
 
-[[maybe_unused]] static std::ofstream& openedAtStart = Stream();
+void TRACE_LOG::Open(const char* path)
+{
+    Stream().close();
+    Stream().clear();
+    Stream().open(path, std::ios::out | std::ios::trunc);
+}
 
 void TRACE_LOG::Write(const char* text)
 {
@@ -17,5 +22,11 @@ void TRACE_LOG::Write(const char* text)
     Stream().flush();
 }
 
-std::ostream& TRACE_LOG::operator<<(const char* text) { return Stream() << text; }
-std::ostream& TRACE_LOG::operator<<(int32_t value) { return Stream() << value; }
+std::ostream& TRACE_LOG::operator<<(const char* text)
+{
+    return Stream() << text;
+}
+std::ostream& TRACE_LOG::operator<<(int32_t value)
+{
+    return Stream() << value;
+}

@@ -1,10 +1,25 @@
 #include "mesh/mesh.h"
 
+#include "core/trace_log.h"
+#include "platform/file_input.h"
 #include "platform/image/texture_loader.h"
 #include "platform/model/mesh_loader.h"
 
 #include <cstring>
 #include <new>
+
+std::unique_ptr<TEXTURE> LoadMaterialTexture(DEVICE& device, const std::string& folder,
+                                             const std::string& name)
+{
+    if (name.empty()) return nullptr;
+    bool refused = false;
+    std::string error;
+    std::unique_ptr<TEXTURE> texture = LoadNamedTexture(device, folder, name, refused, error);
+    // A missing texture is no news (the subset shows its colour), but a model naming a file outside its
+    // folder is a damaged or hostile file, worth its line.
+    if (refused) TRACE_LOG().Write(("Refused texture name: " + PrintableText(name, 200)).c_str());
+    return texture;
+}
 
 MESH::MESH(const std::string& file, DEVICE* device_)
 {
@@ -24,11 +39,8 @@ RESULT MESH::Load(const std::string& file, DEVICE* device_)
         for (const MODEL_MATERIAL& material : loaded)
         {
             materials.push_back(material.material);
-            std::unique_ptr<TEXTURE> texture;
-            std::string error;
-            if (!material.textureFilename.empty() && device)
-                texture = LoadTexture(*device, "Media/meshes/" + material.textureFilename, error);
-            textures.push_back(std::move(texture));
+            textures.push_back(
+                device ? LoadMaterialTexture(*device, "Media/meshes/", material.textureFilename) : nullptr);
         }
         mesh->OptimizeInplace(MESHOPT_COMPACT | MESHOPT_ATTRSORT | MESHOPT_VERTEXCACHE);
     }

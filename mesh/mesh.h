@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// The texture a material names, looked for in folder ("Media/meshes/" or "Media/units/"); null when the name
+// is empty or the file cannot be loaded. A name that would leave the folder (absolute, or with a ".." part)
+// is not looked for, and writes one line to the trace log.
+std::unique_ptr<TEXTURE> LoadMaterialTexture(DEVICE& device, const std::string& folder,
+                                             const std::string& name);
+
 class MESH
 {
   public:

@@ -1,6 +1,6 @@
 #include "mesh/skinned_mesh.h"
 
-#include "platform/image/texture_loader.h"
+#include "mesh/mesh.h"
 
 #include <new>
 #include <unordered_map>
@@ -49,11 +49,8 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
     for (const MODEL_MATERIAL& material : materials)
     {
         container->materials.push_back(material.material);
-        std::unique_ptr<TEXTURE> texture;
-        std::string error;
-        if (!material.textureFilename.empty() && device)
-            texture = LoadTexture(*device, "Media/units/" + material.textureFilename, error);
-        container->textures.push_back(std::move(texture));
+        container->textures.push_back(
+            device ? LoadMaterialTexture(*device, "Media/units/", material.textureFilename) : nullptr);
     }
     if (skinInfo)
     {

@@ -1,8 +1,10 @@
 #include "render/mouse.h"
 
+#include "core/trace_log.h"
 #include "platform/image/texture_loader.h"
 #include "platform/utility/sphere.h"
 
+#include <exception>
 #include <string>
 
 MOUSE::MOUSE()
@@ -17,7 +19,8 @@ MOUSE::~MOUSE() = default;
 
 void MOUSE::Init(DEVICE* device_, INPUT* input_)
 {
-    // A platform failure here leaves the rest unset: the game goes on with a cursor that does not move.
+    // A platform failure here leaves the rest unset: the game goes on with a cursor that does not move, and
+    // the trace log says why. A missing or unreadable cursor picture is no failure: it is drawn without.
     try
     {
         device = device_;
@@ -37,8 +40,9 @@ void MOUSE::Init(DEVICE* device_, INPUT* input_)
         y = int32_t(view.y + view.height / 2);
         markerMesh = CreateSphere(device, 0.2f, 5, 5);
     }
-    catch (...)
+    catch (const std::exception& failure)
     {
+        TRACE_LOG().Write((std::string("Mouse set-up failed: ") + failure.what()).c_str());
     }
 }
 

@@ -1,10 +1,9 @@
 #include "render/shader.h"
 
 #include "core/trace_log.h"
+#include "platform/file_input.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 void SHADER::Load(DEVICE* device_, const char* path, bool isVertexShader_)
 {
@@ -16,14 +15,11 @@ void SHADER::Load(DEVICE* device_, const char* path, bool isVertexShader_)
     const char* kind = isVertexShader ? "Vertex" : "Pixel";
 
     std::string source, error;
-    std::ifstream file(path ? path : "", std::ios::binary);
-    bool readable = bool(file);
-    if (readable)
-    {
-        std::ostringstream text;
-        text << file.rdbuf();
-        source = text.str();
-    }
+    std::vector<uint8_t> bytes;
+    // A missing or unreadable source, or one of the wrong kind of file, is a compile failure with no text.
+    const bool readable = ReadDataFile(path ? path : "", MAX_SHADER_SOURCE_BYTES, bytes, error);
+    error.clear();
+    if (readable) source.assign(bytes.begin(), bytes.end());
     SHADER_FAILURE failure = SHADER_FAILURE::COMPILE;
     std::unique_ptr<SHADER_OBJECT> created;
     if (readable) created = device->CreateShader(source, isVertexShader, error, failure);

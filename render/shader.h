@@ -14,6 +14,10 @@
 // A constant's handle: its entry in the shader's constant table; null when the shader has no such constant.
 using CONSTANT_HANDLE = const SHADER_CONSTANT*;
 
+// The game's shaders are a few kilobytes each; a shader model 2.0 program cannot use more than a small
+// part of a megabyte of source, so a larger file is not read (it fails like a missing one).
+constexpr size_t MAX_SHADER_SOURCE_BYTES = 1u << 20;
+
 class SHADER
 {
   public:

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_track.h"
 
 #include "platform/audio/mixer.h"
+#include "platform/file_input.h"
 
 #include <SDL.h>
 #include <mpg123.h>
@@ -102,6 +103,9 @@ AUDIO_TRACK::~AUDIO_TRACK() = default;
 bool AUDIO_TRACK::Open(const std::string& path)
 {
     voice.reset();
+    // mpg123 opens whatever the name names: a FIFO would block it and a device feed it without end.
+    std::string error;
+    if (!IsReadableDataFile(path, error)) return false;
     auto opened = std::make_unique<VOICE>();
     VOICE& v = *opened;
     v.decoder = mpg123_new(nullptr, nullptr);

@@ -63,9 +63,10 @@ bool DecodeDds(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
     uint32_t pfFlags = Word(data, 80), fourCc = Word(data, 84), bitCount = Word(data, 88);
     uint32_t masks[4] = {Word(data, 92), Word(data, 96), Word(data, 100), Word(data, 104)}; // R, G, B, A
     uint32_t caps2 = Word(data, 112);
-    if (width == 0 || height == 0 || width > MAX_TEXTURE_SIZE || height > MAX_TEXTURE_SIZE)
+    if (width == 0 || height == 0 || width > MAX_PICTURE_SIZE || height > MAX_PICTURE_SIZE)
     {
-        error = "DDS size out of range";
+        error = "DDS size out of range: " + std::to_string(width) + " x " + std::to_string(height) +
+                ", most " + std::to_string(MAX_PICTURE_SIZE) + " a side";
         return false;
     }
     if (caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME))

@@ -1,5 +1,6 @@
 #include "platform/image/image_files.h"
 
+#include "platform/file_input.h"
 #include "platform/file_output.h"
 
 #include <png.h>
@@ -7,8 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace
@@ -19,6 +18,38 @@ namespace
 constexpr uint64_t JPEG_PIXELS_PER_BYTE = 512;
 // Deflate turns one byte into at most 1032 (a 258-byte match in two one-bit codes).
 constexpr uint64_t DEFLATE_EXPANSION = 1032;
+
+// The number of scans (start-of-scan markers) in a JPEG, found by walking its marker segments and
+// skipping each scan's entropy-coded bytes; counting stops at the end-of-image marker or the file's end.
+uint64_t CountJpegScans(const uint8_t* data, size_t size)
+{
+    uint64_t scans = 0;
+    size_t at = 2; // past the start-of-image marker
+    while (at + 4 <= size)
+    {
+        if (data[at] != 0xFF) return scans; // damaged: TurboJPEG will say so
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xD9) return scans;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            at += 2; // markers without a length
+            continue;
+        }
+        at += 2 + (size_t(data[at + 2]) << 8 | data[at + 3]);
+        if (marker != 0xDA) continue;
+        ++scans;
+        // Entropy-coded bytes run to the next marker that is neither a stuffed zero nor a restart.
+        while (at + 1 < size &&
+               !(data[at] == 0xFF && data[at + 1] != 0x00 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
+            ++at;
+    }
+    return scans;
+}
 
 // Bits a pixel of the PNG's own format takes, from its header chunk (which libpng has checked by the time
 // this is asked); 0 for a colour type libpng would not have accepted.
@@ -44,16 +75,24 @@ bool DecodeJpeg(const uint8_t* data, size_t size, IMAGE& out, std::string& error
         error = std::string("JPEG: ") + tjGetErrorStr2(handle.get());
         return false;
     }
-    if (width <= 0 || height <= 0 || uint32_t(width) > MAX_TEXTURE_SIZE ||
-        uint32_t(height) > MAX_TEXTURE_SIZE)
+    if (width <= 0 || height <= 0 || uint32_t(width) > MAX_PICTURE_SIZE ||
+        uint32_t(height) > MAX_PICTURE_SIZE)
     {
-        error = "JPEG size out of range";
+        error = "JPEG size out of range: " + std::to_string(width) + " x " + std::to_string(height) +
+                ", most " + std::to_string(MAX_PICTURE_SIZE) + " a side";
         return false;
     }
     if (uint64_t(width) * uint64_t(height) > JPEG_PIXELS_PER_BYTE * size)
     {
         error = "JPEG damaged: " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels cannot fit in " + std::to_string(size) + " bytes";
+        return false;
+    }
+    if (const uint64_t scans = CountJpegScans(data, size);
+        scans * uint64_t(width) * uint64_t(height) > MAX_JPEG_SCAN_PIXELS)
+    {
+        error = "JPEG refused: " + std::to_string(scans) + " scans of " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels are more decoding work than any picture needs";
         return false;
     }
     IMAGE image = MakeImage(uint32_t(width), uint32_t(height), FORMAT::X8R8G8B8);
@@ -81,10 +120,11 @@ bool DecodePng(const uint8_t* data, size_t size, IMAGE& out, std::string& error)
         error = std::string("PNG: ") + png.message;
         return false;
     }
-    if (png.width == 0 || png.height == 0 || png.width > MAX_TEXTURE_SIZE || png.height > MAX_TEXTURE_SIZE)
+    if (png.width == 0 || png.height == 0 || png.width > MAX_PICTURE_SIZE || png.height > MAX_PICTURE_SIZE)
     {
+        error = "PNG size out of range: " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                ", most " + std::to_string(MAX_PICTURE_SIZE) + " a side";
         png_image_free(&png);
-        error = "PNG size out of range";
         return false;
     }
     if (uint64_t(png.width) * png.height * PngBitsPerPixel(data) / 8 > DEFLATE_EXPANSION * size)
@@ -122,24 +162,17 @@ bool DecodeImage(const uint8_t* data, size_t size, IMAGE& out, std::string& erro
 
 bool ReadImageFile(const std::string& path, IMAGE& out, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return DecodeImage(bytes.data(), bytes.size(), out, error);
+    std::vector<uint8_t> bytes;
+    return ReadDataFile(path, MAX_PICTURE_FILE_BYTES, bytes, error) &&
+           DecodeImage(bytes.data(), bytes.size(), out, error);
 }
 
-bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height,
-              std::string* error)
+bool EncodePng(const uint32_t* argb, uint32_t width, uint32_t height, std::vector<uint8_t>& bytes,
+               std::string& error)
 {
-    std::string ignored;
-    std::string& reason = error ? *error : ignored;
     if (!argb || width == 0 || height == 0)
     {
-        reason = "cannot write " + path + ": no pixels";
+        error = "no pixels";
         return false;
     }
     png_image png{};
@@ -148,13 +181,28 @@ bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uin
     png.height = height;
     // 0xAARRGGBB words are the bytes B, G, R, A in memory.
     png.format = PNG_FORMAT_BGRA;
-    // Encoded in memory first, so that the file is only ever replaced whole.
     png_alloc_size_t size = 0;
     bool encoded = png_image_write_to_memory(&png, nullptr, &size, 0, argb, int32_t(width * 4), nullptr) != 0;
-    std::vector<uint8_t> bytes(size);
+    bytes.resize(size);
     encoded = encoded &&
               png_image_write_to_memory(&png, bytes.data(), &size, 0, argb, int32_t(width * 4), nullptr) != 0;
-    if (!encoded) reason = "cannot write " + path + ": " + png.message;
+    if (!encoded) error = png.message;
     png_image_free(&png);
-    return encoded && WriteWholeFile(path, bytes.data(), size, reason);
+    bytes.resize(encoded ? size : 0);
+    return encoded;
+}
+
+bool WritePng(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height,
+              std::string* error)
+{
+    std::string ignored;
+    std::string& reason = error ? *error : ignored;
+    // Encoded in memory first, so that the file is only ever replaced whole.
+    std::vector<uint8_t> bytes;
+    if (!EncodePng(argb, width, height, bytes, reason))
+    {
+        reason = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    return WriteWholeFile(path, bytes.data(), bytes.size(), reason);
 }

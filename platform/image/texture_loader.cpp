@@ -1,6 +1,7 @@
 #include "platform/image/texture_loader.h"
 
 #include "platform/bitmap.h"
+#include "platform/file_input.h"
 #include "platform/image/image_files.h"
 
 #include <cstring>
@@ -56,6 +57,18 @@ std::unique_ptr<TEXTURE> LoadTexture(DEVICE& device, const std::string& path, st
     if (!ReadImageFile(path, image, error)) return nullptr;
     if (!FormatIsCompressed(image.format) && image.levels.size() == 1) BuildMipChain(image, FULL_MIP_CHAIN);
     return CreateFromImage(device, image, USAGE::STATIC, error);
+}
+
+std::unique_ptr<TEXTURE> LoadNamedTexture(DEVICE& device, const std::string& folder, const std::string& name,
+                                          bool& refused, std::string& error)
+{
+    refused = !IsNameInsideFolder(name);
+    if (refused)
+    {
+        error = PrintableText(name) + ": not a name inside " + PrintableText(folder);
+        return nullptr;
+    }
+    return LoadTexture(device, folder + name, error);
 }
 
 std::unique_ptr<TEXTURE> LoadTextureScaled(DEVICE& device, const std::string& path, uint32_t width,

@@ -13,6 +13,12 @@
 // PNG). Null, with the reason in error, when the file is missing, damaged or of an unsupported kind.
 std::unique_ptr<TEXTURE> LoadTexture(DEVICE& device, const std::string& path, std::string& error);
 
+// The texture a model's material names, looked for in folder (which ends in '/'). A name that could leave
+// the folder (absolute, or with a ".." part) is refused without anything being opened: refused is then
+// true. Null, with the reason in error, as for LoadTexture.
+std::unique_ptr<TEXTURE> LoadNamedTexture(DEVICE& device, const std::string& folder, const std::string& name,
+                                          bool& refused, std::string& error);
+
 // A picture file scaled to width × height and converted to format (uncompressed formats; L8 takes the
 // luminance), with levels mip levels (FULL_MIP_CHAIN: all).
 std::unique_ptr<TEXTURE> LoadTextureScaled(DEVICE& device, const std::string& path, uint32_t width,

@@ -19,11 +19,14 @@
 #include <string>
 #include <vector>
 
-// The memory budget of one load: at most this much per object the file holds plus this much per byte of its
-// (decompressed) body. The reader keeps at most 262144 objects, so a load stays under 256 MB plus 16 times
-// the body. Most of it is the reader's: each number costs 16 bytes and takes as few as two of text.
+// The memory budget of one load: at most this much per object the file holds, plus this much per byte of its
+// (decompressed) body, plus this much per triangle its faces fan out into. The reader keeps at most 262144
+// objects and X_MAX_TRIANGLES triangles, so a load stays under 256 MB plus 16 times the body plus 21 MB.
+// Most of it is the reader's: each number costs 16 bytes and takes as few as two of text; a triangle fanned
+// from a polygon costs its indices, its face records and its place in the mesh for one 2-byte corner.
 constexpr size_t MODEL_LOAD_BYTES_PER_OBJECT = 1024;
 constexpr size_t MODEL_LOAD_BYTES_PER_FILE_BYTE = 16;
+constexpr size_t MODEL_LOAD_BYTES_PER_TRIANGLE = 80;
 
 // A material as the old loader gave it: the file's diffuse, specular, emissive and power; ambient black.
 struct MODEL_MATERIAL

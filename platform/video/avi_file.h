@@ -5,11 +5,18 @@
 #pragma once
 
 #include "platform/bitmap.h"
+#include "platform/device.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The largest frame decoded: four times the back buffer each way. The game shows its film scaled to the
+// 800 × 600 back buffer, so nothing larger is of any use, and a frame at the cap still costs only some
+// 23 MB; a header or bitstream claiming more is refused before FFmpeg allocates the frame.
+constexpr int32_t MAX_FRAME_WIDTH = 4 * int32_t(BACKBUFFER_WIDTH);
+constexpr int32_t MAX_FRAME_HEIGHT = 4 * int32_t(BACKBUFFER_HEIGHT);
 
 enum class STREAM_TYPE
 {
@@ -60,7 +67,8 @@ class AVI_FILE
 class FRAME_READER
 {
   public:
-    // Null when the stream is not video or its codec cannot be decoded.
+    // Null when the stream is not video, its codec cannot be decoded or its frames are larger than
+    // MAX_FRAME_WIDTH × MAX_FRAME_HEIGHT.
     static std::unique_ptr<FRAME_READER> Open(const AVI_FILE& file, const AVI_STREAM& stream);
     ~FRAME_READER();
     FRAME_READER(const FRAME_READER&) = delete;
@@ -69,6 +77,10 @@ class FRAME_READER
     // The frame of sample as a 24-bit bottom-up bitmap, valid until the next call or the reader's end; null
     // when the sample is outside the stream or cannot be decoded.
     const BITMAP_HEADER* GetFrame(int32_t sample);
+
+    // True once the file has no more frames for this stream, whatever length its header claims: asking
+    // for a later sample gave null because the file ran out, not because one frame was damaged.
+    bool RanOut() const;
 
   private:
     struct DECODER;

@@ -27,6 +27,7 @@ struct FRAME_READER::DECODER
     AVPacket* packet = av_packet_alloc();
     SwsContext* scaler = nullptr;
     bool draining = false;                  // the file is read to its end; only the codec's queue is left
+    bool ranOut = false;                    // draining, and the codec's queue is empty too
     int64_t framePts = NOTHING_DECODED;     // sample of frame
     int64_t bitmapSample = NOTHING_DECODED; // sample now in bitmap
     std::vector<uint8_t> bitmap;            // BITMAP_HEADER and pixels
@@ -52,6 +53,7 @@ struct FRAME_READER::DECODER
                                                                           : frame->best_effort_timestamp;
                 return true;
             }
+            if (draining) ranOut = true;
             if (received != AVERROR(EAGAIN) || draining) return false;
             if (av_read_frame(demuxer.context, packet) < 0)
             {
@@ -78,7 +80,7 @@ struct FRAME_READER::DECODER
     bool Seek(int32_t sample)
     {
         avcodec_flush_buffers(codec);
-        draining = false;
+        draining = ranOut = false;
         framePts = NOTHING_DECODED;
         return av_seek_frame(demuxer.context, streamIndex, sample, AVSEEK_FLAG_BACKWARD) >= 0;
     }
@@ -88,7 +90,7 @@ struct FRAME_READER::DECODER
     bool StoreBitmap()
     {
         int width = frame->width, height = frame->height;
-        if (width <= 0 || height <= 0) return false;
+        if (width <= 0 || height <= 0 || width > MAX_FRAME_WIDTH || height > MAX_FRAME_HEIGHT) return false;
         scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width, height,
                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
@@ -135,14 +137,22 @@ std::unique_ptr<FRAME_READER> FRAME_READER::Open(const AVI_FILE& file, const AVI
         if (int(i) != stream.index) context->streams[i]->discard = AVDISCARD_ALL;
 
     const AVCodecParameters* parameters = context->streams[stream.index]->codecpar;
+    if (parameters->width > MAX_FRAME_WIDTH || parameters->height > MAX_FRAME_HEIGHT) return nullptr;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) return nullptr;
     decoder->codec = avcodec_alloc_context3(codec);
     if (!decoder->codec || avcodec_parameters_to_context(decoder->codec, parameters) < 0) return nullptr;
     // One thread: frames come out in the call that asks for them, with no pipeline delay.
     decoder->codec->thread_count = 1;
+    // The bitstream may claim a larger frame than the header: the codec refuses it before allocating.
+    decoder->codec->max_pixels = int64_t(MAX_FRAME_WIDTH) * MAX_FRAME_HEIGHT;
     if (avcodec_open2(decoder->codec, codec, nullptr) < 0) return nullptr;
     return std::unique_ptr<FRAME_READER>(new FRAME_READER(std::move(decoder)));
+}
+
+bool FRAME_READER::RanOut() const
+{
+    return decoder->ranOut;
 }
 
 FRAME_READER::FRAME_READER(std::unique_ptr<DECODER> d) : decoder(std::move(d)) {}

@@ -2,6 +2,10 @@
 
 #include "platform/xfile/xfile.h"
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -157,13 +161,13 @@ class X_OBJECT_READER
             case X_TOKEN_KIND::CLOSE_BRACE:
                 return;
             case X_TOKEN_KIND::INTEGER:
-                object.values.push_back({X_VALUE::INTEGER, 0, token.number});
+                object.values.push_back(X_VALUE::Number(token.number, true));
                 break;
             case X_TOKEN_KIND::FLOAT:
-                object.values.push_back({X_VALUE::REAL, 0, token.number});
+                object.values.push_back(X_VALUE::Number(token.number, false));
                 break;
             case X_TOKEN_KIND::STRING:
-                object.values.push_back({X_VALUE::TEXT, static_cast<uint32_t>(object.strings.size()), 0});
+                object.values.push_back({X_VALUE::TEXT, static_cast<uint32_t>(object.strings.size())});
                 object.strings.emplace_back(token.text);
                 break;
             case X_TOKEN_KIND::GUID:
@@ -194,6 +198,15 @@ class X_OBJECT_READER
 };
 
 } // namespace
+
+X_VALUE X_VALUE::Number(double number, bool integer)
+{
+    if (integer && number >= 0 && number <= UINT32_MAX) return {INTEGER, static_cast<uint32_t>(number)};
+    const float real = std::fabs(number) <= FLT_MAX ? static_cast<float>(number)
+                       : number != number           ? std::numeric_limits<float>::quiet_NaN()
+                                                    : std::numeric_limits<float>::infinity();
+    return {REAL, std::bit_cast<uint32_t>(real)};
+}
 
 std::vector<X_OBJECT> ReadXObjects(X_TOKENIZER& tokens, bool (*keep)(std::string_view type))
 {

@@ -7,24 +7,30 @@
 
 #include "platform/xfile/tokens.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One number or string of an object, in the order written.
+// One number or string of an object, in the order written, in 8 bytes: a file of dense numbers holds one
+// for every two bytes of text, so this size is most of what a load costs. Every use of a number is a
+// 32-bit unsigned integer or a 32-bit float, so nothing is lost by keeping no more.
 struct X_VALUE
 {
     enum KIND : uint8_t
     {
-        INTEGER,
+        INTEGER, // a whole number 0 … 2^32 − 1 (others are kept as REAL: no integer field takes them)
         REAL,
         TEXT,
     };
-    KIND kind = INTEGER; // which of the two fields below holds the value
-    uint32_t text = 0;   // TEXT: index into X_OBJECT::strings
-    double number = 0;   // INTEGER and REAL: the value
+    KIND kind = INTEGER;
+    uint32_t word = 0; // INTEGER: the value; REAL: the float's bits; TEXT: index into X_OBJECT::strings
+
+    // A number token's value; a real beyond the float range is kept as an infinity, a NaN as a NaN.
+    static X_VALUE Number(double number, bool integer);
+    float Real() const { return std::bit_cast<float>(word); }
 };
 
 struct X_OBJECT
@@ -42,6 +48,10 @@ struct X_OBJECT
 constexpr int X_MAX_DEPTH = 128;               // nesting of data objects; real skeletons stay far below
 constexpr uint32_t X_MAX_OBJECTS = 262144;     // kept objects in one file
 constexpr size_t X_MAX_BODY_BYTES = 64u << 20; // a file's body, decompressed; far above any model we ship
+// Triangles the faces of one file fan out into: four for each vertex a mesh of 16-bit indices can have, where
+// the game's largest model has 1118. At the cap a load's triangles cost some 20 MB; without it a polygon
+// of a million corners costs ~28 bytes of triangles for each 2-byte corner.
+constexpr uint64_t X_MAX_TRIANGLES = 4 * 65536;
 
 // Reads every top-level data object. keep(type) says which templates are wanted; others are skipped
 // with all they contain. Throws X_ERROR on a malformed stream.

@@ -13,7 +13,10 @@ constexpr size_t NAME_SHOWN = 64; // bytes of a name an error line quotes
 class X_FIELDS
 {
   public:
-    explicit X_FIELDS(const X_OBJECT& object_) : object(object_) {}
+    explicit X_FIELDS(const X_OBJECT& object_)
+        : object(object_), cursor(object_.values.begin()), left(object_.values.size())
+    {
+    }
 
     [[noreturn]] void Fail(const std::string& message) const
     {
@@ -26,15 +29,14 @@ class X_FIELDS
     // back up.
     void Need(uint64_t count, const char* what) const
     {
-        if (count > object.values.size() - next) Fail(std::string("too few values for ") + what);
+        if (count > left) Fail(std::string("too few values for ") + what);
     }
 
     uint32_t Dword(const char* what)
     {
         const X_VALUE& value = Take(what);
-        if (value.kind != X_VALUE::INTEGER || value.number < 0 || value.number > UINT32_MAX)
-            Fail(std::string(what) + " is not a 32-bit unsigned integer");
-        return static_cast<uint32_t>(value.number);
+        if (value.kind != X_VALUE::INTEGER) Fail(std::string(what) + " is not a 32-bit unsigned integer");
+        return value.word;
     }
 
     uint16_t Word(const char* what)
@@ -48,16 +50,17 @@ class X_FIELDS
     {
         const X_VALUE& value = Take(what);
         if (value.kind == X_VALUE::TEXT) Fail(std::string(what) + " is not a number");
-        // Narrowing would make infinities of what no float holds; a NaN is no value either.
-        if (!(std::fabs(value.number) <= FLT_MAX)) Fail(std::string(what) + " is not a finite 32-bit float");
-        return static_cast<float>(value.number);
+        // What no float holds was kept as an infinity; a NaN is no value either.
+        const float number = value.kind == X_VALUE::INTEGER ? static_cast<float>(value.word) : value.Real();
+        if (!(std::fabs(number) <= FLT_MAX)) Fail(std::string(what) + " is not a finite 32-bit float");
+        return number;
     }
 
     const std::string& String(const char* what)
     {
         const X_VALUE& value = Take(what);
         if (value.kind != X_VALUE::TEXT) Fail(std::string(what) + " is not a string");
-        return object.strings[value.text];
+        return object.strings[value.word];
     }
 
     VECTOR3 Vector(const char* what) { return {Float(what), Float(what), Float(what)}; }
@@ -83,11 +86,13 @@ class X_FIELDS
     const X_VALUE& Take(const char* what)
     {
         Need(1, what);
-        return object.values[next++];
+        --left;
+        return *cursor++;
     }
 
     const X_OBJECT& object;
-    size_t next = 0;
+    std::vector<X_VALUE>::const_iterator cursor; // the next value to take
+    size_t left;                                 // values from cursor to the end
 };
 
 class X_BUILDER
@@ -139,11 +144,16 @@ class X_BUILDER
     }
 
     // Reads nFaces polygons and fans them into triangles (0, k, k + 1). cornerCounts receives each
-    // polygon's corner count, for the lists that must match it face by face.
-    static void ReadPolygons(X_FIELDS& fields, const char* what, uint32_t indexLimit, const char* indexName,
-                             std::vector<uint32_t>& cornerCounts, std::vector<uint32_t>& indices)
+    // polygon's corner count, for the lists that must match it face by face; given expected, each polygon
+    // must match it as it is read. Every triangle is counted against the file's X_MAX_TRIANGLES before it
+    // is stored, so a polygon of millions of corners is refused, not fanned.
+    void ReadPolygons(X_FIELDS& fields, const char* what, uint32_t indexLimit, const char* indexName,
+                      std::vector<uint32_t>& cornerCounts, std::vector<uint32_t>& indices,
+                      const std::vector<uint32_t>* expected = nullptr)
     {
         const uint32_t polygons = fields.Count(what, 1);
+        if (expected && polygons != expected->size())
+            fields.Fail(std::string(what) + "s do not match the mesh's faces corner for corner");
         cornerCounts.reserve(polygons);
         for (uint32_t f = 0; f < polygons; ++f)
         {
@@ -151,7 +161,16 @@ class X_BUILDER
             if (corners < 3)
                 fields.Fail(std::string(what) + " " + std::to_string(f) + " has " + std::to_string(corners) +
                             " corners");
+            if (expected && corners != (*expected)[f])
+                fields.Fail(std::string(what) + "s do not match the mesh's faces corner for corner");
             fields.Need(corners, what);
+            if (!expected)
+            {
+                triangles += corners - 2;
+                if (triangles > X_MAX_TRIANGLES)
+                    fields.Fail("faces fan out into more than " + std::to_string(X_MAX_TRIANGLES) +
+                                " triangles");
+            }
             cornerCounts.push_back(corners);
             uint32_t first = 0, previous = 0;
             for (uint32_t k = 0; k < corners; ++k)
@@ -215,7 +234,7 @@ class X_BUILDER
         return mesh;
     }
 
-    static bool ReadNormals(const X_OBJECT& object, const std::vector<uint32_t>& meshCorners, X_MESH& mesh)
+    bool ReadNormals(const X_OBJECT& object, const std::vector<uint32_t>& meshCorners, X_MESH& mesh)
     {
         X_FIELDS fields(object);
         const uint32_t count = fields.Count("normals", 3);
@@ -223,9 +242,7 @@ class X_BUILDER
         for (VECTOR3& normal : mesh.normals)
             normal = fields.Vector("normal");
         std::vector<uint32_t> cornerCounts, indices;
-        ReadPolygons(fields, "normal face", count, "normal", cornerCounts, indices);
-        if (cornerCounts != meshCorners)
-            fields.Fail("normal faces do not match the mesh's faces corner for corner");
+        ReadPolygons(fields, "normal face", count, "normal", cornerCounts, indices, &meshCorners);
         SpreadTriangles(indices, mesh.normalFaces);
         return true;
     }
@@ -421,6 +438,7 @@ class X_BUILDER
     std::map<std::string, const X_OBJECT*, std::less<>> namedMaterials; // top-level materials by name
     size_t copyLimit;       // the most text material references may copy
     size_t copiedBytes = 0; // what material references have copied so far
+    uint64_t triangles = 0; // what the meshes' faces have fanned out into so far
 };
 
 } // namespace

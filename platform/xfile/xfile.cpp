@@ -3,9 +3,7 @@
 #include "platform/xfile/mszip.h"
 #include "platform/xfile/records.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 namespace
@@ -116,56 +114,19 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes)
 X_READ_RESULT LoadXFile(const std::string& path)
 {
     X_READ_RESULT result;
-    const std::string shown = PrintableText(path);
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream)
-    {
-        result.error = shown + ": cannot open (" + std::strerror(errno) + ")";
-        return result;
-    }
-    const std::streamoff size = stream.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > X_MAX_BODY_BYTES + 16)
-    {
-        result.error =
-            shown + ": cannot read, or larger than " + std::to_string(X_MAX_BODY_BYTES >> 20) + " MB";
-        return result;
-    }
     std::vector<uint8_t> bytes;
     try
     {
-        bytes.resize(static_cast<size_t>(size));
+        if (!ReadDataFile(path, X_MAX_BODY_BYTES + 16, bytes, result.error)) return result;
     }
     catch (const std::bad_alloc&)
     {
-        result.error = shown + ": out of memory";
-        return result;
-    }
-    stream.seekg(0);
-    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
-    {
-        result.error = shown + ": cannot read";
+        result.error = PrintableText(path) + ": out of memory";
         return result;
     }
     result = ParseXFile(bytes);
-    if (!result.Ok()) result.error = shown + ": " + result.error;
+    if (!result.Ok()) result.error = PrintableText(path) + ": " + result.error;
     return result;
-}
-
-std::string PrintableText(std::string_view text, size_t limit)
-{
-    const bool cut = text.size() > limit;
-    std::string out;
-    for (unsigned char c : text.substr(0, limit))
-    {
-        if (c >= ' ' && c < 0x7f && c != '\\')
-        {
-            out += char(c);
-            continue;
-        }
-        static constexpr char DIGITS[] = "0123456789abcdef";
-        out += {'\\', 'x', DIGITS[c >> 4], DIGITS[c & 15]};
-    }
-    return cut ? out + "..." : out;
 }
 
 const X_FRAME* FindXFrame(const X_FILE& file, const std::string& name)

@@ -11,6 +11,7 @@
 // contain; where a mesh repeats one of its lists (a second MeshNormals), the first is kept.
 #pragma once
 
+#include "platform/file_input.h"
 #include "platform/math.h"
 
 #include <cstdint>
@@ -163,11 +164,6 @@ X_READ_RESULT ParseXFile(std::span<const uint8_t> bytes);
 
 // Reads the file at path and parses it; the error then starts with the path.
 X_READ_RESULT LoadXFile(const std::string& path);
-
-// text as it may appear in an error line: every byte outside printable ASCII, and the backslash, written
-// as \xNN, so that a name holding a newline or a terminal escape keeps the line one line and harmless.
-// Text longer than limit bytes is cut there and ends in "...".
-std::string PrintableText(std::string_view text, size_t limit = std::string_view::npos);
 
 // Depth-first search of the frame tree for the first frame called name; null when there is none.
 const X_FRAME* FindXFrame(const X_FILE& file, const std::string& name);

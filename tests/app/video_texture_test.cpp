@@ -3,6 +3,7 @@
 // milliseconds, and a missing file ends the intro at once.
 #include "app/video_texture.h"
 #include "platform/headless/headless_device.h"
+#include "platform/video/avi_file.h"
 #include "tests/platform/scratch_folder.h"
 #include "tools/mediagen/writers/avi_writer.h"
 
@@ -145,6 +146,52 @@ TEST_F(VIDEO_TEXTURE_TEST, MissingOrUnreadableFileFinishesAtTheFirstUpdate)
         video.Update(0.016f);
         EXPECT_TRUE(video.IsFinished());
         EXPECT_EQ(video.Texture(), nullptr);
+    }
+}
+// The film as a hostile file claims it: the header's total and every stream's length set to length.
+std::vector<uint8_t> ClaimingLength(std::vector<uint8_t> film, uint32_t length)
+{
+    auto put = [&film](size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            film[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    const std::string bytes(film.begin(), film.end());
+    put(bytes.find("avih") + 8 + 16, length);
+    for (size_t at = bytes.find("strh"); at != std::string::npos; at = bytes.find("strh", at + 4))
+        put(at + 8 + 32, length);
+    return film;
+}
+
+// Whatever a damaged header claims, the intro ends once the file has no more frames, or none the game can
+// use (larger than four times the back buffer), and leaves the player in the menu.
+TEST_F(VIDEO_TEXTURE_TEST, TheIntroEndsWhenTheFramesRunOutWhateverTheHeaderClaims)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> film;
+        bool showsFrames;
+    } cases[] = {
+        {"3 frames claiming 2^31 - 1", ClaimingLength(Film(30, 16, {3}), 0x7FFFFFFF), true},
+        {"two streams claiming 2^31 - 1", ClaimingLength(Film(30, 16, {2, 2}), 0x7FFFFFFF), true},
+        {"frames wider than the cap", Film(MAX_FRAME_WIDTH + 1, 2, {3}), false},
+        {"frames taller than the cap", Film(2, MAX_FRAME_HEIGHT + 1, {3}), false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(video.Open(scratch.Write("film.avi", c.film), device.get()), RESULT_OK) << c.name;
+        video.Start();
+        int updates = 0;
+        bool shown = false;
+        for (; updates < 1000 && !video.IsFinished(); ++updates)
+        {
+            video.Update(0.04f);
+            shown = shown || video.Texture();
+        }
+        // Each frame, then one update to see the end and one for each stream boundary.
+        EXPECT_LT(updates, 10) << c.name;
+        EXPECT_EQ(shown, c.showsFrames) << c.name;
     }
 }
 } // namespace

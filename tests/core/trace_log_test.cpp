@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -19,8 +20,8 @@ int RunProbe(const fs::path& folder, const std::string& args)
 }
 } // namespace
 
-// Each process truncates "trace.txt" where it starts, so these tests run a small probe program in
-// folders of their own.
+// Each process that opens the log truncates "trace.txt" where it starts, so these tests run a small probe
+// program in folders of their own.
 TEST(TraceLog, WriteFlushesSoTheLineSurvivesAnImmediateExit)
 {
     SCRATCH_FOLDER scratch;
@@ -53,4 +54,16 @@ TEST(TraceLog, UnwritableFileDropsWritesSilently)
     fs::create_directory(folder / "trace.txt"); // cannot be opened as a file, even by root
     EXPECT_EQ(RunProbe(folder, "'lost line' lost"), 0);
     EXPECT_TRUE(fs::is_directory(folder / "trace.txt"));
+}
+
+TEST(TraceLog, AProgramThatNeverOpensItLeavesTheFolderAsItWas)
+{
+    SCRATCH_FOLDER scratch;
+    fs::path folder = scratch.Path("");
+    std::ofstream(folder / "trace.txt") << "a user's own notes\n";
+    EXPECT_EQ(RunProbe(folder, "--unopened 'lost line' lost"), 0);
+    EXPECT_EQ(ReadFile(folder / "trace.txt"), "a user's own notes\n");
+    fs::remove(folder / "trace.txt");
+    EXPECT_EQ(RunProbe(folder, "--unopened 'lost line' lost"), 0);
+    EXPECT_TRUE(fs::is_empty(folder));
 }

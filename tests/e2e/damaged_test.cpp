@@ -1,8 +1,8 @@
 // The whole game on a damaged install: a copy of the generated Media in a scratch folder with one of the
-// files the game reads removed, replaced by garbage or cut in half (the pictures the meshes name: a
-// folder's all at once), one start of the game for each. Every start must reach the menu, start a match
-// that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 on Escape; a
-// damaged file may not take longer to fail than a missing one. Each file is a test of its own with an X
+// files the game reads removed, replaced by a folder or by garbage, or cut in half (the pictures the meshes
+// name: a folder's all at once), one start of the game for each. Every start must reach the menu, start a
+// match that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 on Escape;
+// a damaged file may not take longer to fail than a missing one. Each file is a test of its own with an X
 // server of its own, so that several run side by side. The copy's intro film is a short one of a single
 // colour (but where the film itself is damaged): the real one plays ten seconds before every menu and
 // proves nothing about the other files.
@@ -231,10 +231,11 @@ bool IsShader(const std::string& path)
 enum DAMAGE
 {
     REMOVED,
+    FOLDER, // a folder of the file's name: no reader may throw, block or take it for a file
     GARBAGE,
     CUT_IN_HALF
 };
-constexpr const char* DAMAGE_NAMES[] = {"removed", "garbage", "cut in half"};
+constexpr const char* DAMAGE_NAMES[] = {"removed", "a folder", "garbage", "cut in half"};
 
 std::vector<uint8_t> Damaged(const std::vector<uint8_t>& bytes, DAMAGE damage)
 {
@@ -279,7 +280,7 @@ void ExpectTrace(const std::string& trace, const DAMAGED_FILE& file, DAMAGE dama
         EXPECT_EQ(trace, "") << what;
         return;
     }
-    if (!IsShader(file.path) || damage == REMOVED)
+    if (!IsShader(file.path) || damage == REMOVED || damage == FOLDER)
     {
         EXPECT_EQ(trace, line + "\n") << what;
         return;
@@ -344,7 +345,7 @@ std::string TestName(const testing::TestParamInfo<DAMAGED_FILE>& info)
 }
 } // namespace
 
-TEST_P(DAMAGED_INSTALL, RemovedGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
+TEST_P(DAMAGED_INSTALL, RemovedAFolderGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
 {
     const DAMAGED_FILE& file = GetParam();
     PRIVATE_DISPLAY display;
@@ -367,13 +368,14 @@ TEST_P(DAMAGED_INSTALL, RemovedGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
         originals.push_back(SCRATCH_FOLDER::Read(install.Path(path)));
     ASSERT_FALSE(originals.empty() || originals[0].empty()) << file.path;
     double missingSeconds = -1;
-    for (DAMAGE damage : {REMOVED, GARBAGE, CUT_IN_HALF})
+    for (DAMAGE damage : {REMOVED, FOLDER, GARBAGE, CUT_IN_HALF})
     {
         for (size_t i = 0; i < damaged.size(); ++i)
         {
-            if (damage == REMOVED)
-                std::filesystem::remove(install.Path(damaged[i]));
-            else
+            std::filesystem::remove_all(install.Path(damaged[i]));
+            if (damage == FOLDER)
+                std::filesystem::create_directory(install.Path(damaged[i]));
+            else if (damage != REMOVED)
                 install.Write(damaged[i], Damaged(originals[i], damage));
         }
         const double seconds = Play(install, file, damage);

@@ -1,5 +1,6 @@
 #include "mesh/mesh.h"
 
+#include "core/trace_log.h"
 #include "platform/image/image_files.h"
 #include "recording_device.h"
 #include "tests/platform/model/model_fixtures.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -100,6 +103,49 @@ TEST_F(MeshTest, DrawPartialDrawsTheFirstFractionOfTheSubsets)
         mesh.DrawPartial(c.fraction);
         EXPECT_EQ(device.draws.size(), c.drawn) << c.subsets << " subsets, fraction " << c.fraction;
     }
+}
+
+// A texture name is the file's bytes: one that would leave Media/meshes/ is not looked for at all, and says
+// so in the trace log; one inside that names no picture file (a FIFO, a folder) is a missing texture.
+TEST_F(MeshTest, TextureNamesStayInsideTheMeshFolder)
+{
+    std::filesystem::create_directories("Media/meshes/sub");
+    std::filesystem::create_directories("Media/meshes/folder");
+    std::filesystem::copy_file("Media/meshes/wood.png", "Media/meshes/sub/wood.png");
+    ASSERT_EQ(mkfifo("Media/meshes/fifo", 0600), 0);
+    std::filesystem::create_directories("Media/units");
+    std::filesystem::copy_file("Media/meshes/wood.png", "Media/units/skin.png");
+    const struct
+    {
+        const char* name; // in place of material 0's "missing.png"
+        bool textured;
+        bool refused; // one trace line names it
+    } cases[] = {
+        {"sub/wood.png", true, false},
+        {"fifo", false, false},
+        {"folder", false, false},
+        {"../units/skin.png", false, true},
+        {"../../../../../../../../../../dev/zero", false, true},
+        {"/dev/zero", false, true},
+        {"sub/../../units/skin.png", false, true},
+    };
+    const std::string trace = scratch.Path("trace.txt");
+    for (const auto& c : cases)
+    {
+        std::string x = model_fixtures::CubeX(2);
+        x.replace(x.find("missing.png"), 11, c.name);
+        TRACE_LOG::Open(trace.c_str());
+        MESH mesh(scratch.Write("named.x", {x.begin(), x.end()}), &device);
+        ASSERT_NE(mesh.mesh, nullptr) << c.name;
+        ASSERT_EQ(mesh.textures.size(), 2u) << c.name;
+        EXPECT_EQ(mesh.textures[0] != nullptr, c.textured) << c.name;
+        EXPECT_NE(mesh.textures[1], nullptr) << c.name << ": the other material's texture still loads";
+        const std::vector<uint8_t> lines = SCRATCH_FOLDER::Read(trace);
+        EXPECT_EQ(std::string(lines.begin(), lines.end()),
+                  c.refused ? "Refused texture name: " + std::string(c.name) + "\n" : "")
+            << c.name;
+    }
+    TRACE_LOG::Open(""); // nothing more goes to the scratch folder
 }
 
 TEST_F(MeshTest, FailedLoadLeavesTheMeshEmpty)

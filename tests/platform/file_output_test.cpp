@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -43,5 +46,59 @@ TEST(WriteWholeFile, ReplacesTheFileOrLeavesItAsItWas)
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path("")))
         files += entry.path().filename() != "folder";
     EXPECT_EQ(files, 1u) << "a scratch file was left beside map.json";
+}
+// Files that belong together: when the last cannot be written, the first two keep their old bytes (or stay
+// absent), and no scratch or backup file is left.
+TEST(WriteWholeFiles, AllAreReplacedOrNone)
+{
+    const struct
+    {
+        const char* name;
+        const char* third; // the third file's name, in the scratch folder
+        void (*prepare)(const SCRATCH_FOLDER&);
+        const char* reason;
+    } cases[] = {
+        {"all written", "c", [](const SCRATCH_FOLDER&) {}, nullptr},
+        {"disk full at the third", "c", [](const SCRATCH_FOLDER&) {}, "File too large"},
+        {"third's folder missing", "missing/c", [](const SCRATCH_FOLDER&) {}, "No such file or directory"},
+        {"a folder where the third goes", "c",
+         [](const SCRATCH_FOLDER& s) { fs::create_directory(s.Path("c")); }, "Is a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCRATCH_FOLDER scratch;
+        c.prepare(scratch);
+        std::string error;
+        ASSERT_TRUE(WriteWholeFile(scratch.Path("a"), "old a", 5, error)) << error;
+        const std::string big(8192, 'c');
+        // A file size limit stands in for a full disk: the third file, larger than the first two, fails.
+        struct rlimit saved
+        {
+        };
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const bool full = c.reason && std::string(c.reason) == "File too large";
+        if (full)
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = saved;
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const bool written = WriteWholeFiles({{scratch.Path("a"), "new a", 5},
+                                              {scratch.Path("b"), "new b", 5},
+                                              {scratch.Path(c.third), big.data(), big.size()}},
+                                             error);
+        if (full) setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(written, c.reason == nullptr) << c.name;
+        EXPECT_EQ(Text(scratch.Path("a")), c.reason ? "old a" : "new a") << c.name;
+        EXPECT_EQ(fs::exists(scratch.Path("b")), c.reason == nullptr) << c.name;
+        if (c.reason)
+        {
+            EXPECT_EQ(error, "cannot write " + scratch.Path(c.third) + ": " + c.reason) << c.name;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path("")))
+            EXPECT_TRUE(entry.path().extension() != ".part" && entry.path().extension() != ".old")
+                << c.name << ": " << entry.path();
+    }
 }
 } // namespace

@@ -6,9 +6,14 @@
 #include "platform/headless/headless_device.h"
 #include "platform/scripted/scripted_input.h"
 
+#include "tests/platform/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -43,6 +48,33 @@ TEST(Mouse, InitTakesTheMouseHidesTheSystemCursorAndCentresTheCursorInTheViewpor
     const RECT bounds = m.mouse.ScreenBounds();
     EXPECT_EQ((std::vector<int32_t>{bounds.left, bounds.top, bounds.right, bounds.bottom}),
               (std::vector<int32_t>{0, 0, 800, 600}));
+}
+
+// Whatever stands where the cursor picture should be, the mouse is set up whole and only the picture is
+// left out, as when it is missing.
+TEST(Mouse, ACursorPictureThatIsNoFileLeavesTheRestOfTheMouseSetUp)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const char* kind : {"missing", "folder", "FIFO", "device"})
+    {
+        SCRATCH_FOLDER scratch;
+        std::filesystem::current_path(scratch.Path(""));
+        std::filesystem::create_directories("Media/cursor");
+        if (kind == std::string("folder")) std::filesystem::create_directory("Media/cursor/cs.dds");
+        if (kind == std::string("FIFO"))
+        {
+            EXPECT_EQ(mkfifo("Media/cursor/cs.dds", 0600), 0);
+        }
+        if (kind == std::string("device"))
+            std::filesystem::create_symlink("/dev/zero", "Media/cursor/cs.dds");
+        SCRIPTED_MOUSE m({});
+        std::filesystem::current_path(previous);
+        EXPECT_EQ(m.mouse.cursorTexture, nullptr) << kind;
+        EXPECT_NE(m.mouse.sprite, nullptr) << kind;
+        EXPECT_NE(m.mouse.markerMesh, nullptr) << kind;
+        EXPECT_FALSE(m.input.SystemCursorShown()) << kind;
+        EXPECT_EQ(m.mouse.x, 400) << kind;
+    }
 }
 
 TEST(Mouse, MotionIsScaledByOneAndAHalfTruncatedAndTheCursorStopsOnTheScreenEdges)

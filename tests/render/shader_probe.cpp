@@ -1,7 +1,8 @@
 // Loads one shader through SHADER in a process of its own, so each case gets its own "trace.txt" (the
-// file is opened where the process starts) and the exit on a creation failure can be watched.
+// probe opens it where it starts, as the game does) and the exit on a creation failure can be watched.
 // Usage: shader_probe vs|ps <path> [--device-cannot-create | --no-device]
 // Exit code 3 means Load returned and the program went on.
+#include "core/trace_log.h"
 #include "platform/cpu_device/device_state.h"
 #include "platform/headless/headless_device.h"
 #include "render/shader.h"
@@ -54,6 +55,7 @@ class CANNOT_CREATE_DEVICE final : public STATE_DEVICE
 int main(int argc, char** argv)
 {
     if (argc < 3) return 2;
+    TRACE_LOG::Open("trace.txt"); // where the game puts it
     bool vertex = std::strcmp(argv[1], "vs") == 0;
     const char* option = argc > 3 ? argv[3] : "";
     std::unique_ptr<DEVICE> device;

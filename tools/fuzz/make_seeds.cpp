@@ -1,7 +1,8 @@
 // vardek-fuzz-seeds FOLDER: writes the hand-made seeds of the picture, music and video fuzz targets into
 // FOLDER/texture, FOLDER/audio and FOLDER/video. Each kind gets a few small good files (so the fuzzer starts
 // inside the decoders, not at their headers) and the hostile shapes that readers have got wrong: files
-// cut short, headers claiming far more than the file holds, broken mip chains and pitches.
+// cut short, headers claiming far more than the file holds or the game takes, broken mip chains and pitches,
+// progressive pictures of many scans, films whose header claims more frames than they hold.
 #include "platform/image/image_files.h"
 #include "tools/mediagen/writers/avi_writer.h"
 #include "tools/mediagen/writers/file_bytes.h"
@@ -128,6 +129,30 @@ std::vector<uint8_t> PngClaiming(std::vector<uint8_t> png, uint32_t width, uint3
     return png;
 }
 
+// The JPEG with its scans given `times` times over before the end: a progressive file of many scans, whose
+// decoding work grows with scans × pixels.
+std::vector<uint8_t> JpegRepeatingScans(const std::vector<uint8_t>& jpeg, int times)
+{
+    size_t start = 2;
+    while (start + 1 < jpeg.size() && !(jpeg[start] == 0xFF && jpeg[start + 1] == 0xDA))
+        ++start;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(start));
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(start), jpeg.end() - 2);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// The AVI with its header's total and every stream's length claiming `length` samples.
+std::vector<uint8_t> AviClaimingLength(std::vector<uint8_t> avi, uint32_t length)
+{
+    const std::string text(avi.begin(), avi.end());
+    Put32(avi, text.find("avih") + 8 + 16, length);
+    for (size_t at = text.find("strh"); at != std::string::npos; at = text.find("strh", at + 4))
+        Put32(avi, at + 8 + 32, length);
+    return avi;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     if (WriteFileBytes((folder / name).string(), bytes)) return true;
@@ -151,9 +176,12 @@ bool TextureSeeds(const std::filesystem::path& folder)
         {"grey.jpg", Jpeg(16, 16, TJSAMP_GRAY, 0, TJPF_GRAY)},
         {"cut.jpg", Cut(jpeg, jpeg.size() * 2 / 3)},
         {"claims_8192.jpg", JpegClaiming(jpeg, 8192, 8192)},
+        {"claims_4096.jpg", JpegClaiming(jpeg, 4096, 4096)},
+        {"many_scans.jpg", JpegRepeatingScans(Jpeg(20, 12, TJSAMP_444, TJFLAG_PROGRESSIVE), 8)},
         {"rgba.png", png},
         {"cut.png", Cut(png, png.size() / 2)},
         {"claims_8192.png", PngClaiming(png, 8192, 8192)},
+        {"claims_4097.png", PngClaiming(png, 4097, 7)},
         {"argb_chain.dds", Dds({8, 4, 4, 0x41, 0, 32, 32}, (32 + 8 + 2 + 1) * 4)},
         {"xrgb.dds", Dds({4, 4, 0, 0x40, 0, 32, 0}, 64)},
         {"rgb.dds", Dds({5, 3, 0, 0x40, 0, 24, 15}, 45)},
@@ -162,6 +190,7 @@ bool TextureSeeds(const std::filesystem::path& folder)
         {"dxt3.dds", Dds({4, 8, 0, 0x4, dxt3, 0, 0}, 32)},
         {"dxt5_chain.dds", Dds({8, 4, 4, 0x4, dxt5, 0, 0}, 32 + 16 + 16 + 16)},
         {"claims_8192.dds", Dds({8192, 8192, 14, 0x41, 0, 32, 0}, 256)},
+        {"claims_4097.dds", Dds({4097, 1, 0, 0x41, 0, 32, 0}, 4097 * 4)},
         {"chain_cut.dds", Dds({8, 8, 4, 0x41, 0, 32, 0}, 256 + 64 + 8)},
         {"too_many_levels.dds", Dds({4, 4, 9, 0x4, dxt1, 0, 0}, 64)},
         {"padded_pitch.dds", Dds({4, 4, 0, 0x41, 0, 32, 20}, 80)},
@@ -207,7 +236,14 @@ bool VideoSeeds(const std::filesystem::path& folder)
     const std::vector<uint8_t> small = Gradient(6, 4);
     raw.AddFrame(video, small.data()), raw.AddFrame(video, small.data());
     const std::vector<uint8_t> mjpegBytes = mjpeg.Bytes();
+    // Frames one pixel wider than the frame reader takes.
+    AVI_WRITER wide;
+    video = wide.AddVideoStream(3201, 1, 10, AVI_CODEC::BGR24);
+    const std::vector<uint8_t> row = Gradient(3201, 1);
+    wide.AddFrame(video, row.data());
     return Write(folder, "mjpeg_with_sound.avi", mjpegBytes) && Write(folder, "bgr24.avi", raw.Bytes()) &&
+           Write(folder, "claims_forever.avi", AviClaimingLength(raw.Bytes(), 0x7FFFFFFF)) &&
+           Write(folder, "wide_frames.avi", wide.Bytes()) &&
            Write(folder, "index_cut.avi", Cut(mjpegBytes, mjpegBytes.size() - 20)) &&
            Write(folder, "movie_cut.avi", Cut(mjpegBytes, mjpegBytes.size() / 2));
 }

@@ -3,6 +3,7 @@
 // light.png (the ground alpha map and the sun light map), and with --landscape the minimap's landscape
 // picture drawn on the GL device. The game reads "Media/..." from its working folder, so the tool works
 // from the folder that holds the Media folder it was given (by default the one beside the program).
+#include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless_device.h"
@@ -44,13 +45,6 @@ struct OPTIONS
     bool landscape = false; // also draw the minimap's picture on the GL device
 };
 
-enum class ARGUMENTS
-{
-    RUN,
-    HELP,
-    BAD
-};
-
 static bool ParseSeed(const char* text, uint32_t& seed)
 {
     const char* end = text + std::strlen(text);
@@ -58,49 +52,69 @@ static bool ParseSeed(const char* text, uint32_t& seed)
     return error == std::errc() && stop == end && stop != text;
 }
 
-// Takes the value of an option that may be given once and not empty.
-static bool TakeText(int argc, char** argv, int& i, std::string& value)
+static std::string Shown(const std::string& argument)
 {
-    if (i + 1 >= argc || !value.empty()) return false;
-    value = argv[++i];
-    return !value.empty();
+    return "'" + PrintableText(argument, 100) + "'";
 }
 
-static ARGUMENTS ParseArguments(int argc, char** argv, OPTIONS& options)
+// Takes the value of an option that may be given once and not empty; the fault, or the empty text.
+static std::string TakeText(int argc, char** argv, int& i, std::string& value)
+{
+    const std::string option = argv[i];
+    if (!value.empty()) return Shown(option) + " is given twice";
+    if (i + 1 >= argc) return Shown(option) + " needs a value";
+    value = argv[++i];
+    return value.empty() ? Shown(option) + " needs a value that is not empty" : "";
+}
+
+// Reads the arguments; the empty text when they ask for a map (or for help), else what is wrong.
+static std::string ParseArguments(int argc, char** argv, OPTIONS& options, bool& help)
 {
     bool haveSeed = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == "--help") return ARGUMENTS::HELP;
+        std::string fault;
+        if (arg == "--help")
+        {
+            help = true;
+            return "";
+        }
         if (arg == "--seed")
         {
-            if (i + 1 >= argc || haveSeed || !ParseSeed(argv[++i], options.seed)) return ARGUMENTS::BAD;
+            if (haveSeed) return "'--seed' is given twice";
+            if (i + 1 >= argc) return "'--seed' needs a value";
+            if (!ParseSeed(argv[++i], options.seed)) return "bad value " + Shown(argv[i]) + " for '--seed'";
             haveSeed = true;
         }
         else if (arg == "--out")
-        {
-            if (!TakeText(argc, argv, i, options.out)) return ARGUMENTS::BAD;
-        }
+            fault = TakeText(argc, argv, i, options.out);
         else if (arg == "--media")
-        {
-            if (!TakeText(argc, argv, i, options.media)) return ARGUMENTS::BAD;
-        }
+            fault = TakeText(argc, argv, i, options.media);
         else if (arg == "--landscape")
             options.landscape = true;
         else
-            return ARGUMENTS::BAD;
+            fault = "unknown argument " + Shown(arg);
+        if (!fault.empty()) return fault;
     }
-    return haveSeed && !options.out.empty() ? ARGUMENTS::RUN : ARGUMENTS::BAD;
+    if (!haveSeed) return "no '--seed' given";
+    if (options.out.empty()) return "no '--out' given";
+    return "";
+}
+
+// The reason in a reader's "PATH: reason" error, for lines that name the file themselves.
+static std::string Reason(const std::string& error, const std::string& path)
+{
+    const std::string named = PrintableText(path) + ": ";
+    return error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
 }
 
 // Why a picture cannot be read, or empty when it can.
 static std::string PictureFault(const std::string& path)
 {
-    if (!std::ifstream(path, std::ios::binary)) return std::strerror(errno);
     IMAGE image;
     std::string error;
-    return ReadImageFile(path, image, error) ? "" : error;
+    return ReadImageFile(path, image, error) ? "" : Reason(error, path);
 }
 
 // Moves into the folder that holds the Media folder; false with the reason on stderr when there is none.
@@ -154,15 +168,14 @@ static void ReportMissingResources(const TERRAIN& terrain, DEVICE& device)
     for (const NAMED_SHADER& named : shaders)
     {
         if (named.shader.constants) continue;
-        std::ifstream file(named.path, std::ios::binary);
-        std::string reason = file ? "" : std::strerror(errno);
-        if (file)
-        {
+        std::vector<uint8_t> source;
+        std::string reason;
+        if (ReadDataFile(named.path, MAX_SHADER_SOURCE_BYTES, source, reason))
             // Compiled once more only to hear why: SHADER keeps no message.
-            std::ostringstream source;
-            source << file.rdbuf();
-            device.CreateShader(source.str(), named.shader.isVertexShader != 0, reason);
-        }
+            device.CreateShader(std::string(source.begin(), source.end()), named.shader.isVertexShader != 0,
+                                reason);
+        else
+            reason = Reason(reason, named.path);
         std::fprintf(stderr, "vardek-map: cannot compile %s: %s\n", fs::absolute(named.path).c_str(),
                      reason.c_str());
     }
@@ -195,8 +208,7 @@ static std::string Number(float value)
     return text;
 }
 
-static bool WriteMapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mask, const std::string& path,
-                         std::string& error)
+static std::string MapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mask)
 {
     std::ostringstream out;
     out << "{\n  \"columns\": " << terrain.columns << ",\n  \"rows\": " << terrain.rows << ",\n";
@@ -221,12 +233,12 @@ static bool WriteMapJson(const TERRAIN& terrain, const std::vector<uint8_t>& mas
             << Number(s.z) << "]}";
     }
     out << "\n  ]\n}\n";
-    const std::string text = out.str();
-    return WriteWholeFile(path, text.data(), text.size(), error);
+    return out.str();
 }
 
 // The alpha map's fourth byte is always 0; the picture is written opaque so that it can be looked at.
-static bool WriteGroundPictures(const TERRAIN& terrain, const std::string& dir, std::string& error)
+static bool EncodeGroundPictures(const TERRAIN& terrain, std::vector<uint8_t>& alphaPng,
+                                 std::vector<uint8_t>& lightPng, std::string& error)
 {
     const size_t pixels = static_cast<size_t>(GROUND_MAP_SIZE) * GROUND_MAP_SIZE;
     std::vector<uint32_t> alpha(pixels), light(pixels);
@@ -237,18 +249,42 @@ static bool WriteGroundPictures(const TERRAIN& terrain, const std::string& dir, 
         const uint32_t l = terrain.lightBytes[i];
         light[i] = 0xFF000000u | l << 16 | l << 8 | l;
     }
-    return WritePng(dir + "/alpha.png", alpha.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, &error) &&
-           WritePng(dir + "/light.png", light.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, &error);
+    return EncodePng(alpha.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, alphaPng, error) &&
+           EncodePng(light.data(), GROUND_MAP_SIZE, GROUND_MAP_SIZE, lightPng, error);
+}
+
+// The three files of a map belong together: all are replaced, or, when one cannot be written (a full
+// disk), none, so no folder holds a map.json beside the pictures of another map.
+static bool WriteMapFiles(const TERRAIN& terrain, const std::vector<uint8_t>& mask, const std::string& dir,
+                          std::string& error)
+{
+    const std::string json = MapJson(terrain, mask);
+    std::vector<uint8_t> alpha, light;
+    if (!EncodeGroundPictures(terrain, alpha, light, error))
+    {
+        error = "cannot encode the ground pictures: " + error;
+        return false;
+    }
+    return WriteWholeFiles({{dir + "/map.json", json.data(), json.size()},
+                            {dir + "/alpha.png", alpha.data(), alpha.size()},
+                            {dir + "/light.png", light.data(), light.size()}},
+                           error);
 }
 
 int main(int argc, char** argv)
 {
     OPTIONS options;
-    const ARGUMENTS arguments = ParseArguments(argc, argv, options);
-    if (arguments != ARGUMENTS::RUN)
+    bool help = false;
+    const std::string fault = ParseArguments(argc, argv, options, help);
+    if (help)
     {
-        std::fputs(USAGE_TEXT, arguments == ARGUMENTS::HELP ? stdout : stderr);
-        return arguments == ARGUMENTS::HELP ? 0 : 2;
+        std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    if (!fault.empty())
+    {
+        std::fprintf(stderr, "vardek-map: %s\n%s", fault.c_str(), USAGE_TEXT);
+        return 2;
     }
     std::error_code error;
     // Named from where the tool was started, before it moves to the Media folder's parent.
@@ -264,10 +300,11 @@ int main(int argc, char** argv)
     }
 
     fs::create_directories(out, error);
-    if (!fs::is_directory(out))
+    if (!error && !fs::is_directory(out, error)) error = std::make_error_code(std::errc::not_a_directory);
+    if (error)
     {
-        std::fprintf(stderr, "vardek-map: cannot make the folder %s: %s\n", out.c_str(),
-                     (error ? error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+        std::fprintf(stderr, "vardek-map: cannot make the folder %s: %s\n", PrintableText(out).c_str(),
+                     error.message().c_str());
         return 1;
     }
 
@@ -280,8 +317,7 @@ int main(int argc, char** argv)
         std::vector<uint8_t> mask(static_cast<size_t>(MAP_SIZE) * MAP_SIZE, 0);
         LoadLevels(*device, MASK_FILE, MAP_SIZE, MAP_SIZE, mask);
         std::string failure;
-        if (!WriteMapJson(terrain, mask, out + "/map.json", failure) ||
-            !WriteGroundPictures(terrain, out, failure))
+        if (!WriteMapFiles(terrain, mask, out, failure))
         {
             std::fprintf(stderr, "vardek-map: %s\n", failure.c_str());
             return 1;

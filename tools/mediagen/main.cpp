@@ -2,6 +2,7 @@
 // the build copies beside it). The families run side by side; each one's output depends only on its own
 // code, so every run gives the same bytes.
 
+#include "platform/file_input.h"
 #include "tools/mediagen/media_families.h"
 
 #include <chrono>
@@ -24,9 +25,15 @@ int main(int argc, char** argv)
         return 0;
     }
     // Any other option is a mistake, not a folder to fill; a folder with such a name is given as ./-name.
-    if (media.empty() || media[0] == '-')
+    auto shown = [](const char* text) { return "'" + PrintableText(text, 100) + "'"; };
+    const std::string fault = argc < 2        ? "no folder named"
+                              : argc > 2      ? "one folder at a time, and " + shown(argv[2]) + " is a second"
+                              : media.empty() ? "an empty folder name"
+                              : media[0] == '-' ? "unknown option " + shown(argv[1])
+                                                : "";
+    if (!fault.empty())
     {
-        std::fputs(USAGE_TEXT, stderr);
+        std::fprintf(stderr, "vardek-mediagen: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
     for (const char* folder : {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music"})

@@ -4,7 +4,9 @@
 // malformed, or with a bone that names no frame — ends with a one-line reason on stderr and exit code 1.
 #include "platform/model/frame_hierarchy.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,9 +117,15 @@ int main(int argc, char** argv)
         return 0;
     }
     // A file whose name starts with '-' is given as ./-name.
-    if (path.empty() || path[0] == '-')
+    const std::string fault =
+        argc < 2         ? "no file named"
+        : argc > 2       ? "one file at a time, and '" + PrintableText(argv[2], 100) + "' is a second"
+        : path.empty()   ? "an empty file name"
+        : path[0] == '-' ? "unknown option '" + PrintableText(path, 100) + "'"
+                         : "";
+    if (!fault.empty())
     {
-        std::fputs(USAGE_TEXT, stderr);
+        std::fprintf(stderr, "model-info: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
     INFO_HIERARCHY hierarchy;
@@ -130,7 +138,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%s\nframes:\n", path.c_str());
+    std::printf("%s\nframes:\n", PrintableText(path).c_str());
     PrintFrames(root, 0);
     std::printf("mesh containers:\n");
     std::string missingBone = PrintContainers(FrameIndex(root), root);
@@ -142,9 +150,14 @@ int main(int argc, char** argv)
     }
     FrameDestroy(root, hierarchy);
 
+    // What was printed is the program's work: a full disk must not pass for a model read.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        std::fprintf(stderr, "model-info: cannot write the description: %s\n", std::strerror(errno));
+        return 1;
+    }
     if (!missingBone.empty())
     {
-        std::fflush(stdout); // the reason comes last, after everything printed
         std::fprintf(stderr, "model-info: %s: bone '%s' names no frame\n", PrintableText(path).c_str(),
                      missingBone.c_str());
         return 1;

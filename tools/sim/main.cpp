@@ -4,6 +4,7 @@
 #include "app/match.h"
 #include "app/match_settings.h"
 #include "platform/clock.h"
+#include "platform/file_input.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 #include "terrain/path_scoring.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -89,13 +91,15 @@ static bool ParseInRange(const char* text, int32_t low, int32_t high, int32_t& v
     return ParseNumber(text, value) && value >= low && value <= high;
 }
 
-static bool ParseArguments(int argc, char** argv, OPTIONS& o)
+// Reads the arguments into o; the empty text when they are good, else what is wrong with the first bad one.
+static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
 {
     std::set<std::string> given; // an option given twice is an error
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (!given.insert(arg).second) return false;
+        const std::string shown = "'" + PrintableText(arg, 100) + "'";
+        if (!given.insert(arg).second) return shown + " is given twice";
         if (arg == "--help")
         {
             o.help = true;
@@ -106,7 +110,10 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             (arg == "--all-computer" ? o.allComputer : o.standstill) = true;
             continue;
         }
-        if (i + 1 >= argc) return false;
+        static const std::set<std::string> valued = {"--seed",    "--sides", "--unit-limit", "--growth",
+                                                     "--seconds", "--step",  "--difficulty", "--scoring"};
+        if (!valued.count(arg)) return "unknown argument " + shown;
+        if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
         bool ok = false;
         if (arg == "--seed")
@@ -128,9 +135,9 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = std::strcmp(value, "one") == 0 || std::strcmp(value, "eight") == 0;
             o.scoring = value[0] == 'o' ? PATH_SCORING::ONE_AT_A_TIME : PATH_SCORING::EIGHT_AT_ONCE;
         }
-        if (!ok) return false;
+        if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
-    return true;
+    return "";
 }
 
 static std::string DifficultyText(const std::vector<int32_t>& difficulties)
@@ -219,9 +226,9 @@ static std::string SideJson(const PLAYER& side, const AI_CONTROLLER* ai, const S
 int main(int argc, char** argv)
 {
     OPTIONS options;
-    if (!ParseArguments(argc, argv, options))
+    if (const std::string fault = ParseArguments(argc, argv, options); !fault.empty())
     {
-        std::fputs(USAGE_TEXT, stderr);
+        std::fprintf(stderr, "vardek-sim: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
     if (options.help)
@@ -231,13 +238,19 @@ int main(int argc, char** argv)
     }
     if (!options.haveSeed) options.seed = TickCount();
 
-    // The game reads Media from its working directory; the runner's is the folder it was built into.
+    // The game reads Media from its working directory; the runner's is the folder it was built into. The
+    // trace log is never opened: the runner leaves no file behind, neither where it was started nor
+    // beside its Media, where it would replace the game's own.
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) std::filesystem::current_path(self.parent_path(), error);
-    if (error || !std::filesystem::is_directory("Media"))
+    const bool media = !error && std::filesystem::is_directory("Media", error);
+    if (!media)
     {
-        std::fprintf(stderr, "vardek-sim: no Media folder beside the program\n");
+        // Missing is the common case and says enough; anything else (a symlink loop) is named.
+        const bool odd = error && error != std::errc::no_such_file_or_directory;
+        std::fprintf(stderr, "vardek-sim: no Media folder beside the program%s%s\n", odd ? ": " : "",
+                     odd ? error.message().c_str() : "");
         return 1;
     }
 
@@ -314,6 +327,12 @@ int main(int argc, char** argv)
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StateHash(match)));
     out += std::string(", \"stateHash\": \"") + hash + "\"}\n";
+    // A full disk or a closed pipe must not pass for a match played: the result is the program's work.
     std::fputs(out.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        std::fprintf(stderr, "vardek-sim: cannot write the result: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -130,7 +130,9 @@ TEST(DDS_READER, RefusesWhatItCannotReadWithAClearMessage)
     DDS_SHAPE huge;
     huge.width = 0x10000000;
     DDS_SHAPE claimsLarge;
-    claimsLarge.width = claimsLarge.height = 8192;
+    claimsLarge.width = claimsLarge.height = 4096;
+    DDS_SHAPE pastTheCap;
+    pastTheCap.width = 8192;
     DDS_SHAPE padded;
     padded.pitch = 20; // 4 pixels of 4 bytes in rows of 20
     DDS_SHAPE dxtSize;
@@ -152,7 +154,8 @@ TEST(DDS_READER, RefusesWhatItCannotReadWithAClearMessage)
         {"16-bit", Dds(r5g6b5, 32), "unsupported DDS kind: 16-bit"},
         {"first level cut", Dds(DDS_SHAPE{}, 63), "DDS file truncated"},
         {"mip chain cut", Dds(chain, 64 + 16 + 3), "DDS file truncated: 3 levels take 84 bytes"},
-        {"8192 x 8192 in 64 bytes", Dds(claimsLarge, 64), "DDS file truncated"},
+        {"4096 x 4096 in 64 bytes", Dds(claimsLarge, 64), "DDS file truncated"},
+        {"8192 wide", Dds(pastTheCap, 64), "DDS size out of range: 8192 x 4"},
         {"header cut", headerCut, "not a DDS file"},
         {"absurd size", Dds(huge, 64), "DDS size out of range"},
         {"padded rows", Dds(padded, 80), "DDS damaged: pitch 20 where 4 x 4 pixels take 16"},

@@ -21,7 +21,7 @@ std::string ScratchPath(const std::string& name)
     return (folder / name).string();
 }
 
-std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b, int flags = 0)
 {
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (size_t i = 0; i < rgb.size(); i += 3)
@@ -29,7 +29,7 @@ std::vector<uint8_t> Jpeg(uint32_t width, uint32_t height, uint8_t r, uint8_t g,
     tjhandle handle = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), int(width), 0, int(height), TJPF_RGB, &out, &size, TJSAMP_444, 95, 0);
+    tjCompress2(handle, rgb.data(), int(width), 0, int(height), TJPF_RGB, &out, &size, TJSAMP_444, 95, flags);
     std::vector<uint8_t> file(out, out + size);
     tjFree(out);
     tjDestroy(handle);
@@ -44,18 +44,22 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 TEST(PICTURE_FILES, JpegDecodesToOpaqueBgrx)
 {
-    std::vector<uint8_t> file = Jpeg(32, 16, 200, 100, 50);
-    IMAGE image;
-    std::string error;
-    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
-    EXPECT_EQ(image.format, FORMAT::X8R8G8B8);
-    EXPECT_EQ(image.width, 32u);
-    EXPECT_EQ(image.height, 16u);
-    const uint8_t* p = &image.levels[0][(5 * 32 + 7) * 4];
-    EXPECT_NEAR(p[0], 50, 3);
-    EXPECT_NEAR(p[1], 100, 3);
-    EXPECT_NEAR(p[2], 200, 3);
-    EXPECT_EQ(p[3], 255);
+    // Progressive as well: the bound on its decoding work leaves an ordinary file of ten scans alone.
+    for (int flags : {0, TJFLAG_PROGRESSIVE})
+    {
+        std::vector<uint8_t> file = Jpeg(32, 16, 200, 100, 50, flags);
+        IMAGE image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), image, error)) << error;
+        EXPECT_EQ(image.format, FORMAT::X8R8G8B8);
+        EXPECT_EQ(image.width, 32u);
+        EXPECT_EQ(image.height, 16u);
+        const uint8_t* p = &image.levels[0][(5 * 32 + 7) * 4];
+        EXPECT_NEAR(p[0], 50, 3);
+        EXPECT_NEAR(p[1], 100, 3);
+        EXPECT_NEAR(p[2], 200, 3);
+        EXPECT_EQ(p[3], 255);
+    }
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
@@ -94,6 +98,20 @@ std::vector<uint8_t> JpegClaiming(std::vector<uint8_t> jpeg, uint32_t width, uin
     return jpeg;
 }
 
+// The JPEG with its one scan given scans times over: the shape of a hostile progressive file, whose cost
+// grows with scans × pixels.
+std::vector<uint8_t> JpegRepeatingItsScan(const std::vector<uint8_t>& jpeg, int scans)
+{
+    size_t start = 2;
+    while (start + 1 < jpeg.size() && !(jpeg[start] == 0xFF && jpeg[start + 1] == 0xDA))
+        ++start;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(start));
+    for (int i = 0; i < scans; ++i)
+        out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(start), jpeg.end() - 2);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 // The PNG with its header chunk claiming width × height, its checksum made good again.
 std::vector<uint8_t> PngClaiming(std::vector<uint8_t> png, uint32_t width, uint32_t height)
 {
@@ -107,6 +125,10 @@ TEST(PICTURE_FILES, DamagedFilesAreErrorsWithAMessage)
 {
     std::vector<uint8_t> jpeg = Jpeg(64, 64, 10, 20, 30);
     std::vector<uint8_t> png = Png(64, 64);
+    // 17 scans of a 4096² picture: one more than any picture may take, and each scan's bytes are enough
+    // that no other check refuses it first.
+    std::vector<uint8_t> manyScans =
+        JpegClaiming(JpegRepeatingItsScan(Jpeg(1024, 1024, 10, 20, 30), 17), 4096, 4096);
     std::vector<uint8_t> flipped = png;
     flipped[png.size() / 2] ^= 0x10; // inside the pixel data: its checksum no longer holds
     struct
@@ -117,14 +139,17 @@ TEST(PICTURE_FILES, DamagedFilesAreErrorsWithAMessage)
     } cases[] = {
         {"JPEG cut in its pixel data", {jpeg.begin(), jpeg.end() - 4}, "JPEG damaged"},
         {"JPEG header only", {jpeg.begin(), jpeg.begin() + 20}, "JPEG"},
-        {"JPEG claiming 8192 x 8192", JpegClaiming(jpeg, 8192, 8192), "JPEG damaged: 8192 x 8192"},
+        {"JPEG claiming 4096 x 4096", JpegClaiming(jpeg, 4096, 4096), "JPEG damaged: 4096 x 4096"},
+        {"JPEG claiming 8192 x 4096", JpegClaiming(jpeg, 8192, 4096), "JPEG size out of range: 8192 x 4096"},
+        {"JPEG of 17 scans of 4096 x 4096", manyScans, "JPEG refused: 17 scans of 4096 x 4096"},
         {"bare PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, "PNG"},
         {"PNG signature and chunk start",
          {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
          "PNG"},
         {"PNG cut in half", {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)}, "PNG damaged"},
         {"PNG pixel byte flipped", flipped, "PNG damaged"},
-        {"PNG claiming 8192 x 8192", PngClaiming(png, 8192, 8192), "PNG damaged: 8192 x 8192"},
+        {"PNG claiming 4096 x 4096", PngClaiming(png, 4096, 4096), "PNG damaged: 4096 x 4096"},
+        {"PNG claiming 4096 x 4097", PngClaiming(png, 4096, 4097), "PNG size out of range: 4096 x 4097"},
         {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "unknown picture file kind"},
     };
     for (const auto& c : cases)

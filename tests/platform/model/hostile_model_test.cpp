@@ -5,6 +5,7 @@
 // load, and an allocation that can be made to fail.
 #include "platform/model/frame_hierarchy.h"
 #include "platform/model/mesh_loader.h"
+#include "platform/xfile/objects.h"
 
 #include "hostile_models.h"
 #include "model_fixtures.h"
@@ -179,6 +180,7 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
         const char* name;
         std::string small, large; // the large one repeats four times as much
         size_t smallObjects, largeObjects;
+        size_t smallTriangles = 0, largeTriangles = 0; // fanned from polygons of more than three corners
     };
     const KIND kinds[] = {
         {"named frames", hostile_models::NamedFramesX(2500), hostile_models::NamedFramesX(10000), 2503,
@@ -193,6 +195,8 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
          hostile_models::MaterialReferencesX(10000, 4), 2506, 10006},
         {"long material references", hostile_models::MaterialReferencesX(2500, 1000),
          hostile_models::MaterialReferencesX(10000, 1000), 2506, 10006},
+        {"polygon fan", hostile_models::PolygonFanX(15000), hostile_models::PolygonFanX(60000), 3, 3, 14998,
+         59998},
     };
     SCRATCH_FOLDER scratch;
     for (const KIND& kind : kinds)
@@ -209,16 +213,33 @@ TEST(HostileModel, MemoryFollowsTheFileSize)
             EXPECT_EQ(load->framesAlive, 0) << kind.name;
         }
         EXPECT_LE(small.peak, MODEL_LOAD_BYTES_PER_OBJECT * kind.smallObjects +
-                                  MODEL_LOAD_BYTES_PER_FILE_BYTE * kind.small.size())
+                                  MODEL_LOAD_BYTES_PER_FILE_BYTE * kind.small.size() +
+                                  MODEL_LOAD_BYTES_PER_TRIANGLE * kind.smallTriangles)
             << kind.name;
         EXPECT_LE(large.peak, MODEL_LOAD_BYTES_PER_OBJECT * kind.largeObjects +
-                                  MODEL_LOAD_BYTES_PER_FILE_BYTE * kind.large.size())
+                                  MODEL_LOAD_BYTES_PER_FILE_BYTE * kind.large.size() +
+                                  MODEL_LOAD_BYTES_PER_TRIANGLE * kind.largeTriangles)
             << kind.name;
         // Four times the repeats cost four times the memory, give or take a quarter, not sixteen times.
         const double ratio = double(kind.large.size()) / double(kind.small.size());
         EXPECT_LE(double(large.peak), 1.25 * ratio * double(small.peak))
             << kind.name << ": " << small.peak << " bytes, then " << large.peak;
     }
+}
+
+// A polygon that would fan out past the file's triangle cap is refused before any of it is fanned: the load
+// costs what the reader's numbers cost and nothing for triangles.
+TEST(HostileModel, AFanPastTheTriangleCapIsRefusedBeforeItIsFanned)
+{
+    SCRATCH_FOLDER scratch;
+    const std::string x = hostile_models::PolygonFanX(int(X_MAX_TRIANGLES) + 3);
+    const LOAD load = LoadEveryWay(scratch.Write("fan.x", {x.begin(), x.end()}));
+    EXPECT_FALSE(load.meshLoaded);
+    EXPECT_FALSE(load.hierarchyLoaded);
+    for (const std::string* error : {&load.meshError, &load.hierarchyError})
+        EXPECT_NE(error->find("faces fan out into more than 262144 triangles"), std::string::npos) << *error;
+    EXPECT_LE(load.peak, MODEL_LOAD_BYTES_PER_OBJECT * 3 + MODEL_LOAD_BYTES_PER_FILE_BYTE * x.size());
+    EXPECT_EQ(load.leftOver, 0u);
 }
 
 // Every allocation of a load is made to fail in turn, one per load, until a load meets none.

@@ -91,4 +91,15 @@ inline std::string DenseMeshX(int vertices)
            count + repeat("3;0,0,0;,", "3;0,0,0;;\n") + "}\nMeshTextureCoords {\n" + count +
            repeat("0;0;,", "0;0;;\n") + "}\n}\n";
 }
+
+// One triangle's vertices and one polygon of `corners` corners cycling through them: the fewest bytes for
+// the most fanned triangles (corners − 2, for two bytes each).
+inline std::string PolygonFanX(int corners)
+{
+    std::string x =
+        "xof 0303txt 0032\nMesh M {\n3; 0;0;0;, 1;0;0;, 0;1;0;;\n1;\n" + std::to_string(corners) + ";";
+    for (int i = 0; i < corners; ++i)
+        x += i + 1 < corners ? "0," : "0;;\n";
+    return x + "}\n";
+}
 } // namespace hostile_models

@@ -22,6 +22,7 @@ struct RUN
 {
     int exitCode = -1;
     std::string out, err;
+    std::vector<std::string> left; // what else the run left in the folder it was started from
 };
 
 // Runs vardek-sim from a scratch folder, so that it must find its Media beside itself.
@@ -33,7 +34,14 @@ RUN RunSim(const std::string& arguments)
     const int status = std::system(command.c_str());
     const std::vector<uint8_t> out = SCRATCH_FOLDER::Read(capture.Path("out"));
     const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(capture.Path("err"));
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {out.begin(), out.end()}, {err.begin(), err.end()}};
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(capture.Path("")))
+        if (entry.path().filename() != "out" && entry.path().filename() != "err")
+            left.push_back(entry.path().filename().string());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            {out.begin(), out.end()},
+            {err.begin(), err.end()},
+            left};
 }
 
 std::string WithoutWallTime(const std::string& json)
@@ -47,37 +55,40 @@ TEST(Sim, BadArgumentsGiveTheUsageAndExitCodeTwo)
     const struct
     {
         const char* arguments;
-        int exitCode; // 0: usage on stdout
+        const char* fault; // nullptr: usage on stdout, exit 0; else stderr's first line, exit 2
     } cases[] = {
-        {"--help", 0},
-        {"--sides 1", 2},
-        {"--sides 5", 2},
-        {"--unit-limit 9", 2},
-        {"--unit-limit 101", 2},
-        {"--growth 4", 2},
-        {"--growth -1", 2},
-        {"--seconds -1", 2},
-        {"--seconds x", 2},
-        {"--step 0", 2},
-        {"--seed", 2},
-        {"--seed 1 --seed 2", 2},
-        {"--seed 4294967296", 2},
-        {"--all-computer 3", 2},
-        {"--scoring", 2},
-        {"--scoring two", 2},
-        {"--scoring one --scoring eight", 2},
-        {"--standstill 1", 2},
-        {"--colour", 2},
-        {"--difficulty brutal", 2},
-        {"--difficulty normal,,hard", 2},
-        {"--difficulty hard,", 2},
+        {"--help", nullptr},
+        {"--sides 1", "bad value '1' for '--sides'"},
+        {"--sides 5", "bad value '5' for '--sides'"},
+        {"--unit-limit 9", "bad value '9' for '--unit-limit'"},
+        {"--unit-limit 101", "bad value '101' for '--unit-limit'"},
+        {"--growth 4", "bad value '4' for '--growth'"},
+        {"--growth -1", "bad value '-1' for '--growth'"},
+        {"--seconds -1", "bad value '-1' for '--seconds'"},
+        {"--seconds x", "bad value 'x' for '--seconds'"},
+        {"--step 0", "bad value '0' for '--step'"},
+        {"--seed", "'--seed' needs a value"},
+        {"--seed 1 --seed 2", "'--seed' is given twice"},
+        {"--seed 4294967296", "bad value '4294967296' for '--seed'"},
+        {"--all-computer 3", "unknown argument '3'"},
+        {"--colour", "unknown argument '--colour'"},
+        {"--scoring", "'--scoring' needs a value"},
+        {"--scoring two", "bad value 'two' for '--scoring'"},
+        {"--scoring one --scoring eight", "'--scoring' is given twice"},
+        {"--standstill 1", "unknown argument '1'"},
+        {"--difficulty brutal", "bad value 'brutal' for '--difficulty'"},
+        {"--difficulty normal,,hard", "bad value 'normal,,hard' for '--difficulty'"},
+        {"--difficulty hard,", "bad value 'hard,' for '--difficulty'"},
     };
     for (const auto& c : cases)
     {
         const RUN run = RunSim(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
-        EXPECT_EQ((c.exitCode == 0 ? run.out : run.err).rfind("usage: vardek-sim ", 0), 0u) << c.arguments;
-        EXPECT_EQ(c.exitCode == 0 ? run.err : run.out, "") << c.arguments;
+        EXPECT_EQ(run.exitCode, c.fault ? 2 : 0) << c.arguments;
+        const std::string first = c.fault ? std::string("vardek-sim: ") + c.fault + "\n" : "";
+        EXPECT_EQ((c.fault ? run.err : run.out).rfind(first + "usage: vardek-sim ", 0), 0u)
+            << c.arguments << "\n"
+            << run.err;
+        EXPECT_EQ(c.fault ? run.out : run.err, "") << c.arguments;
     }
 }
 
@@ -88,6 +99,8 @@ TEST(Sim, TheSameArgumentsPlayTheSameMatch)
     const RUN first = RunSim(arguments), second = RunSim(arguments);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.err, ""); // no progress line when stderr is no terminal
+    // Not even a trace log: the folder the runner was started from is the caller's.
+    EXPECT_TRUE(first.left.empty()) << first.left.front();
     EXPECT_EQ(WithoutWallTime(first.out), WithoutWallTime(second.out));
     const std::string& json = first.out;
     EXPECT_NE(json.find("\"seed\": 11, \"settings\": {\"sides\": 3, \"unitLimit\": 20, \"growth\": 3, "
@@ -208,6 +221,43 @@ TEST(Sim, WithoutMediaBesideItItSaysSoAndPlaysNothing)
     const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("elsewhere/err"));
     EXPECT_EQ(std::string(err.begin(), err.end()), "vardek-sim: no Media folder beside the program\n");
     EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("elsewhere/out")).empty());
+}
+
+// What the runner cannot read or write is named in one line on stderr, with exit code 1 and no result.
+TEST(Sim, FilesItCannotReadOrWriteAreNamedWithExitCodeOne)
+{
+    const struct
+    {
+        const char* name;
+        const char*
+            media; // "real": the build's own install; "loop": a copy whose Media is a symbolic link loop
+        const char* outTo; // where stdout goes
+        const char* stderrText;
+    } cases[] = {
+        {"Media a symbolic link loop", "loop", "out",
+         "vardek-sim: no Media folder beside the program: Too many levels of symbolic links\n"},
+        {"full disk", "real", "/dev/full", "vardek-sim: cannot write the result: No space left on device\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCRATCH_FOLDER folder;
+        std::string program = VARDEK_BIN_DIR "/vardek-sim";
+        if (c.media != std::string("real"))
+        {
+            program = folder.Path("vardek-sim");
+            std::filesystem::copy_file(VARDEK_BIN_DIR "/vardek-sim", program);
+            if (c.media == std::string("loop"))
+                std::filesystem::create_symlink("Media", folder.Path("Media"));
+        }
+        const std::string command = "cd '" + folder.Path("") + "' && '" + program +
+                                    "' --seed 1 --seconds 1 >" + c.outTo + " 2>err </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
+        const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("err"));
+        EXPECT_EQ(std::string(err.begin(), err.end()), c.stderrText) << c.name;
+        EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("out")).empty()) << c.name;
+    }
 }
 
 namespace
