@@ -1,11 +1,11 @@
 // The whole game on a damaged install: a copy of the generated Media in a scratch folder with one of the
 // files the game reads removed, replaced by a folder or by garbage, or cut in half (the pictures the meshes
 // name: a folder's all at once), one start of the game for each. Every start must reach the menu, start a
-// match that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 on Escape;
-// a damaged file may not take longer to fail than a missing one. Each file is a test of its own with an X
-// server of its own, so that several run side by side. The copy's intro film is a short one of a single
-// colour (but where the film itself is damaged): the real one plays ten seconds before every menu and
-// proves nothing about the other files.
+// match that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 from the
+// in-match menu; a damaged file may not take longer to fail than a missing one. Each file is a test of its
+// own with an X server of its own, so that several run side by side. The copy's intro film is a short one of
+// a single colour (but where the film itself is damaged): the real one plays ten seconds before every menu
+// and proves nothing about the other files.
 #include "tests/platform/scratch_folder.h"
 #include "tools/mediagen/writers/avi_writer.h"
 
@@ -101,11 +101,13 @@ class GAME
         return false;
     }
     // Moves the game's cursor (1.5 pixels a unit of motion) from the top-left corner to (x, y) and clicks.
-    void ClickFromCorner(int toX, int toY)
+    // hold: seconds the button stays down, long enough for a frame to see it (the game reads whether it is
+    // down now; a match's frames on a busy machine take longer than the menu's).
+    void ClickFromCorner(int toX, int toY, const char* hold = "0.15")
     {
         Shell("xdotool mousemove_relative --sync -- -400 -380 sleep 0.1 mousemove_relative --sync -- " +
               std::to_string(int(toX / 1.5 + 0.5)) + " " + std::to_string(int(toY / 1.5 + 0.5)) +
-              " sleep 0.1 mousedown 1 sleep 0.15 mouseup 1");
+              " sleep 0.1 mousedown 1 sleep " + hold + " mouseup 1");
     }
 
     std::string window;
@@ -292,9 +294,9 @@ void ExpectTrace(const std::string& trace, const DAMAGED_FILE& file, DAMAGE dama
     EXPECT_EQ(rest.find("Could not "), std::string::npos) << what << ":\n" << trace;
 }
 
-// One start on the install with the file damaged: the menu, the start item, a match that runs on, Escape,
-// and what the trace holds. The seconds from the start to the menu and from the click to the match; −1
-// when a step was never reached.
+// One start on the install with the file damaged: the menu, the start item, a match that runs on, Escape
+// and the in-match menu's quit item, and what the trace holds. The seconds from the start to the menu and
+// from the click to the match; −1 when a step was never reached.
 double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE damage)
 {
     const std::string what = std::string(file.path) + " " + DAMAGE_NAMES[damage];
@@ -320,7 +322,11 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
 
     std::this_thread::sleep_for(1s); // the match runs on
     EXPECT_TRUE(game.Running()) << what << ": ended by itself with " << game.exitCode;
+    // Escape holds the match under its menu; the menu's last item ends the game.
     Shell("xdotool keydown Escape sleep 0.2 keyup Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(game.Running()) << what << ": Escape in a match ended the game";
+    game.ClickFromCorner(400, 400, "0.6"); // the in-match menu's quit item
     EXPECT_EQ(game.WaitForExit(10s), 0) << what;
     ExpectTrace(ReadText(install.Path("trace.txt")), file, damage, what);
     return toMenu + toMatch;
@@ -345,7 +351,7 @@ std::string TestName(const testing::TestParamInfo<DAMAGED_FILE>& info)
 }
 } // namespace
 
-TEST_P(DAMAGED_INSTALL, RemovedAFolderGarbageOrCutInHalfStillPlaysAndEndsOnEscape)
+TEST_P(DAMAGED_INSTALL, RemovedAFolderGarbageOrCutInHalfStillPlaysAndEndsFromTheMatchMenu)
 {
     const DAMAGED_FILE& file = GetParam();
     PRIVATE_DISPLAY display;
