@@ -1,9 +1,11 @@
 // The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, creates the
 // application on it, then runs the frame loop (one waiting message handled, or one frame updated and drawn,
-// then a 1 ms sleep) until the quit message arrives. Escape and the window's close button both post it.
+// then a 1 ms sleep) until the quit message arrives (the window's close button, or a quit from a menu).
 // Without a display or a GL context the program says so in one line on stderr and ends at once with code 0,
-// showing nothing. The trace log goes to "trace.txt" in the working folder, truncated as the game starts,
-// before anything else can fail. This is the one place that picks the back ends (the GL device, the SDL
+// showing nothing. It reads Media from its working folder, or from beside the program when started from a
+// folder without one; with neither it says where it looked and ends with code 1. The trace log goes to
+// "trace.txt" in the folder it reads Media from, truncated as the game starts, before anything else can
+// fail. This is the one place that picks the back ends (the GL device, the SDL
 // keyboard and mouse); everything else is handed their interfaces.
 #include "app/application.h"
 #include "app/settings_file.h"
@@ -15,21 +17,54 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+// Makes the folder that holds Media the working one: this one, else the program's own.
+bool EnterMediaFolder()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory("Media", error)) return true;
+    const fs::path here = fs::current_path(error);
+    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (!program.empty() && fs::is_directory(program / "Media", error))
+    {
+        fs::current_path(program, error);
+        if (!error) return true;
+    }
+    std::fprintf(stderr, "vardek: no Media folder in %s, nor beside the program in %s\n", here.c_str(),
+                 program.empty() ? "(unknown)" : program.c_str());
+    return false;
+}
+} // namespace
 
 int main()
 {
+    if (!EnterMediaFolder()) return 1;
     TRACE_LOG::Open("trace.txt");
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0)
     {
-        const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-        std::fputs(display
-                       ? "vardek: this display gives no OpenGL 4.5 core context; run the game in a desktop "
-                         "session with such a driver, or under xvfb-run\n"
-                       : "vardek: no display to open the window on; run the game in a desktop session, "
-                         "or under xvfb-run\n",
-                   stderr);
+        auto set = [](const char* variable) -> const char*
+        {
+            const char* value = std::getenv(variable);
+            return value && *value ? value : nullptr;
+        };
+        const char* named = set("DISPLAY") ? set("DISPLAY") : set("WAYLAND_DISPLAY");
+        if (result == RESULT_NO_DISPLAY)
+            std::fprintf(stderr,
+                         "vardek: the display %s cannot be reached (not there, or it refuses us); run the "
+                         "game in a desktop session, or under xvfb-run\n",
+                         named ? named : "");
+        else
+            std::fputs(named ? "vardek: this display gives no OpenGL 4.5 core context; run the game in a "
+                               "desktop session with such a driver, or under xvfb-run\n"
+                             : "vardek: no display to open the window on; run the game in a desktop session, "
+                               "or under xvfb-run\n",
+                       stderr);
         return 0;
     }
     SDL_INPUT input;

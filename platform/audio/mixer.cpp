@@ -1,8 +1,12 @@
 #include "platform/audio/mixer.h"
 
+#include "platform/quiet_stderr.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
@@ -47,12 +51,17 @@ SDL_AudioDeviceID OpenDevice(int& rate)
 
 bool OpenOutput()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
     {
-        output.device = OpenDevice(output.rate);
-        if (output.device) return true;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        const QUIET_STDERR quiet; // the sound library's own lines about the missing card
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        {
+            output.device = OpenDevice(output.rate);
+            if (output.device) return true;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
+    static bool told = false; // said once a run, however often the output is opened again
+    if (!std::exchange(told, true)) std::fputs("Sound: no sound device, so the game plays silent\n", stderr);
     // No sound card: the dummy driver consumes sound in real time, which keeps the music's clock going.
     if (SDL_AudioInit("dummy") != 0) return false;
     output.device = OpenDevice(output.rate);

@@ -1,5 +1,7 @@
 #include "platform/gl/gl_context.h"
 
+#include "platform/quiet_stderr.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -46,6 +48,9 @@ std::string DisplayDrivers()
 // seconds.
 bool InitVideo()
 {
+    // The display libraries' own lines (one for each refused attempt, or for a missing runtime folder)
+    // would bury the one line the game gives.
+    const QUIET_STDERR quiet;
     std::string drivers = DisplayDrivers();
     if (SDL_getenv("SDL_VIDEODRIVER") || drivers.empty()) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -63,7 +68,11 @@ bool GL_CONTEXT::Open(uint32_t width, uint32_t height, const std::string& title)
     // The window class name of the old game, where the window system has one (X11's WM_CLASS); SDL reads
     // it from the environment when it makes the window. A class the user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", "D3DVardek", 0);
-    if (!InitVideo()) return Fail("no video driver");
+    if (!InitVideo())
+    {
+        displayRefused = true; // the caller says so; SDL's reason names a driver, not the display
+        return false;
+    }
     videoReady = true;
     // With no display SDL falls back to drivers that show nothing and take no input: the game would run
     // unseen and could never be quit. Those count as no display unless asked for by name.

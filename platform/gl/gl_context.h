@@ -16,8 +16,10 @@ class GL_CONTEXT
     GL_CONTEXT& operator=(const GL_CONTEXT&) = delete;
 
     // False when there is no display or no 4.5 core context; the context is then empty. Where a display
-    // was there or a driver asked for, the reason goes to stderr.
+    // was there or a driver asked for, the reason goes to stderr; a display that cannot be reached is
+    // only noted in displayRefused.
     bool Open(uint32_t width, uint32_t height, const std::string& title);
+    bool displayRefused = false; // the last Open found no display to open a window on
     void Swap();
     // The window's drawable size in pixels.
     void DrawableSize(int& width, int& height) const;

@@ -258,7 +258,7 @@ std::unique_ptr<DEVICE> CreateGLDevice(uint32_t width, uint32_t height, const st
     auto device = std::make_unique<GL_DEVICE>(width, height);
     if (!device->Open(width, height, title))
     {
-        result = RESULT_FAIL;
+        result = device->DisplayRefused() ? RESULT_NO_DISPLAY : RESULT_FAIL;
         return nullptr;
     }
     result = RESULT_OK;

@@ -17,7 +17,9 @@
 #include <string>
 
 // Opens the window (client area width × height at the top-left corner of the screen, window class
-// "D3DVardek" where the system has such a thing) and the device. Null with result RESULT_FAIL when there
-// is no display or no OpenGL 4.5 core context; result RESULT_OK otherwise.
+// "D3DVardek" where the system has such a thing) and the device. Null with result RESULT_NO_DISPLAY when
+// the display the environment names cannot be reached, RESULT_FAIL when there is no display or no OpenGL
+// 4.5 core context; result RESULT_OK otherwise.
+constexpr RESULT RESULT_NO_DISPLAY = static_cast<RESULT>(0x80004006);
 std::unique_ptr<DEVICE> CreateGLDevice(uint32_t width, uint32_t height, const std::string& title,
                                        RESULT& result);

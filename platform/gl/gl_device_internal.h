@@ -65,6 +65,7 @@ class GL_DEVICE final : public STATE_DEVICE
                  uint32_t stencil) override;
     RESULT Present() override;
     void SetFullScreen(bool fullScreen) override { window.SetFullScreen(fullScreen); }
+    bool DisplayRefused() const { return window.displayRefused; }
     void SetTransform(MATRIX_SLOT slot, const MATRIX& m) override;
     RESULT SetRenderTarget(TEXTURE* target) override;
     RESULT DrawPrimitive(PRIMITIVE type, uint32_t startVertex, uint32_t primitiveCount) override;

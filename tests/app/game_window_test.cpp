@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -52,23 +54,52 @@ TEST(GAME_WINDOW, OpensTheVardekWindowAndEscapeEndsTheGameWithCodeZero)
     Shell("xdotool windowfocus --sync " + window + " keydown Escape sleep 0.3 keyup Escape");
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 0);
 }
-TEST(GAME_WINDOW, WithoutADisplayTheGameSaysWhyAndEndsAtOnceWithCodeZero)
+TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
 {
     // SDL would fall back to a driver that shows nothing; the game must not run unseen and unquittable.
-    SCRATCH_FOLDER scratch;
-    std::ofstream(scratch.Path("trace.txt")) << "a line of the previous run\n";
-    const std::string command = "cd '" + scratch.Path("") +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 '" +
-                                VARDEK_GAME + "' 2>err.txt";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
-    // The trace log is opened, and so truncated, as the game starts, whatever happens next.
-    EXPECT_TRUE(SCRATCH_FOLDER::Read(scratch.Path("trace.txt")).empty());
-    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
-    const std::string text(err.begin(), err.end());
-    EXPECT_NE(text.find("vardek: no display to open the window on; run the game in a desktop session, or "
-                        "under xvfb-run\n"),
-              std::string::npos)
-        << text;
+    // A display that is named but not there (no server listens on 97) is said as such, and a game with no
+    // Media where it starts nor beside the program says where it looked.
+    struct CASE
+    {
+        const char* what;
+        const char* environment; // for env
+        bool media;              // a Media folder where the game starts
+        bool copied;             // the game started from a copy of its program, with no Media beside it
+        int exitCode;
+        const char* line;
+    };
+    const CASE cases[] = {
+        {"no display", "-u DISPLAY -u WAYLAND_DISPLAY", true, false, 0,
+         "vardek: no display to open the window on; run the game in a desktop session, or under xvfb-run\n"},
+        {"a display not there", "-u WAYLAND_DISPLAY DISPLAY=:97", true, false, 0,
+         "vardek: the display :97 cannot be reached (not there, or it refuses us); run the game in a desktop "
+         "session, or under xvfb-run\n"},
+        {"no Media", "-u DISPLAY -u WAYLAND_DISPLAY", false, true, 1, "vardek: no Media folder in "},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SCRATCH_FOLDER scratch;
+        std::ofstream(scratch.Path("trace.txt")) << "a line of the previous run\n";
+        if (c.media) std::filesystem::create_directory(scratch.Path("Media"));
+        std::string game = VARDEK_GAME;
+        if (c.copied)
+        {
+            std::filesystem::create_directory(scratch.Path("elsewhere"));
+            std::filesystem::copy_file(VARDEK_GAME, scratch.Path("elsewhere/vardek"));
+            game = scratch.Path("elsewhere/vardek");
+        }
+        const std::string command = "cd '" + scratch.Path("") + "' && env -u SDL_VIDEODRIVER " +
+                                    c.environment + " timeout 10 '" + game + "' 2>err.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+        const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
+        const std::string text(err.begin(), err.end());
+        EXPECT_EQ(text.rfind(c.line, 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line, nothing else: " << text;
+        // The trace log is opened, and so truncated, as the game starts in the folder it reads Media from,
+        // whatever happens next; without Media it is not touched.
+        EXPECT_EQ(SCRATCH_FOLDER::Read(scratch.Path("trace.txt")).empty(), c.media);
+    }
 }
 } // namespace
