@@ -116,6 +116,10 @@ class GAME_PROCESS
         std::filesystem::create_directories(shots);
         std::filesystem::current_path(VARDEK_BIN_DIR);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The menu's settings go to a folder of the test's, fresh each run, not the user's.
+        const std::string config = (shots / "config").string();
+        std::filesystem::remove_all(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
         if (posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environ) != 0) return false;
         window = Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Vardek$' | head -n 1");
@@ -247,6 +251,21 @@ bool MenuShown(const SHOT& shot)
     return true;
 }
 
+// The in-match menu: its dark panel above its first item, in the middle of the screen.
+bool MatchMenuShown(const SHOT& shot)
+{
+    auto panel = [](RGB c)
+    { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
+    return Sized(shot) && shot.Share(230, 158, 570, 172, panel) > 0.9;
+}
+
+// The result screen: black but for the result's text in its band across the middle.
+bool ResultShown(const SHOT& shot)
+{
+    return Sized(shot) && shot.Share(0, 0, 800, 270, Black) > 0.98 &&
+           shot.Share(0, 330, 800, 600, Black) > 0.98 && shot.Share(300, 280, 500, 320, Black) < 0.95;
+}
+
 bool PanelShown(const SHOT& shot)
 {
     return Sized(shot) && shot.Share(651, 440, 654, 590, Gold) > 0.6;
@@ -260,7 +279,7 @@ bool MatchShown(const SHOT& shot)
 }
 } // namespace
 
-TEST(PLAY, AMatchFromTheIntroToEscape)
+TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
 {
     const std::string missing =
         Shell("for tool in xdotool xwd xwdtopnm pamcut pamdepth pnmtopng; do command -v $tool >/dev/null || "
@@ -277,9 +296,10 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     EXPECT_LT(intro.Share(0, 0, 800, 600, Black), 0.5) << "the film shows";
     EXPECT_FALSE(MenuShown(intro));
 
-    // It ends by itself and the menu follows.
-    SHOT menu = game.WaitFor("02-menu", 60s, MenuShown);
-    ASSERT_TRUE(MenuShown(menu)) << "no menu after the film";
+    // A click ends it and the menu follows.
+    game.Click(1);
+    SHOT menu = game.WaitFor("02-menu", 5s, MenuShown);
+    ASSERT_TRUE(MenuShown(menu)) << "no menu after the film was clicked away";
 
     // The side count steps from 4 to 2 (it wraps after 4): its label changes, the others do not.
     game.Home();
@@ -424,7 +444,26 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     EXPECT_GT(large.Share(0, 715, 900, 750, Black), 0.99) << "no bar below";
     EXPECT_GT(large.Share(5, 45, 280, 70, Parchment), 0.3) << "the counter bar is not scaled into place";
 
+    // Back at its own size: Escape holds the match under its menu and the game runs on; Escape again lets
+    // the match go on.
+    Shell("xdotool windowsize --sync " + game.window + " 800 600");
+    std::this_thread::sleep_for(800ms);
+    game.HoldKey("Escape");
+    ASSERT_TRUE(MatchMenuShown(game.WaitFor("21-match-menu", 10s, MatchMenuShown)))
+        << "no menu over the match";
+    EXPECT_EQ(game.WaitForExit(0s), -1) << "Escape in a match ended the game";
+    game.HoldKey("Escape");
+    SHOT resumed = game.WaitFor("22-resumed", 10s, [](const SHOT& shot) { return !MatchMenuShown(shot); });
+    EXPECT_TRUE(MatchShown(resumed) && !MatchMenuShown(resumed)) << "the menu stayed";
+
+    // Surrender, from the menu once more: the match is lost, its result shows, then the main menu, where
     // Escape ends the game with code 0.
+    game.HoldKey("Escape");
+    ASSERT_TRUE(MatchMenuShown(game.WaitFor("23-match-menu-again", 10s, MatchMenuShown)));
+    game.Home();
+    game.ClickAt(400, 300); // the surrender item
+    ASSERT_TRUE(ResultShown(game.WaitFor("24-result", 10s, ResultShown))) << "no result after surrender";
+    ASSERT_TRUE(MenuShown(game.WaitFor("25-menu-after-the-match", 15s, MenuShown)));
     game.HoldKey("Escape");
     EXPECT_EQ(game.WaitForExit(10s), 0);
 }
