@@ -167,6 +167,13 @@ void APPLICATION::EndMatch()
 
 void APPLICATION::UpdateMatch(float elapsed)
 {
+    // The orders of the last frame's update and render act first in this one (app/match.h).
+    if (m_humanControl)
+    {
+        for (COMMAND& command : m_humanControl->commands)
+            m_match.commands.push_back(std::move(command));
+        m_humanControl->commands.clear();
+    }
     MATCH_HOOKS hooks;
     hooks.afterEndTest = [this, elapsed]
     {

@@ -39,6 +39,8 @@ void MATCH::CreatePlayers(int32_t count, bool allComputer)
 {
     humanPlayer = allComputer ? -1 : 0;
     RemovePlayers();
+    commands.clear();
+    frameCommands.clear();
     count = std::clamp(count, 2, 4);
     const SIDE_RULES rules{unitLimitSetting, UnitGrowthFactor()};
     for (int32_t i = 0; i < count; ++i)
@@ -62,6 +64,10 @@ PLAYER* MATCH::Human() const
 
 bool MATCH::Update(float elapsed, const MATCH_HOOKS& hooks)
 {
+    frameCommands = std::move(commands);
+    commands.clear();
+    for (const COMMAND& command : frameCommands)
+        ApplyCommand(command, players);
     UpdateEffects(effectList, elapsed);
     int32_t alive = 0;
     for (size_t i = 0; i < players.size(); ++i)

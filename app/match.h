@@ -1,7 +1,8 @@
 // MATCH: one match's world and its frame. It owns the terrain, the sides and the computer players that
 // play them, and the program-wide effectList for the match's length, builds them as a new match does (the
 // map, then the sides of the side table with their colours, start tiles and the rules of the match
-// settings), and runs the match part of a frame in its fixed order: effects with real time, each side
+// settings), and runs the match part of a frame in its fixed order: the commands given since the last
+// frame, in the order they were given (players/command.h), then effects with real time, each side
 // with game time (real time × 2) followed by its computer player, the end-of-match test, then, when the
 // terrain's fogDirty flag is up, the fog grids from the human side and every object's visibility. The
 // game's camera, mouse, fog textures, minimap, interface and music go in through the frame's hooks at
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "ai/ai_controller.h"
+#include "players/command.h"
 #include "players/player.h"
 #include "terrain/terrain.h"
 
@@ -73,6 +75,11 @@ class MATCH
     std::vector<std::unique_ptr<AI_CONTROLLER>> controllers;
     int32_t humanPlayer = 0; // index of the human side; −1 when there is none
     double gameTime = 0;     // game seconds played
+    // Given since the last frame, carried out at the start of the next; the human side's are made in one
+    // frame's update and render and act before anything else of the next frame's, so that nothing of the
+    // match has moved between the click and the order (it is the same state the click saw).
+    std::vector<COMMAND> commands;
+    std::vector<COMMAND> frameCommands; // those the last frame carried out, in order, dropped ones too
 
   private:
     void RemovePlayers();                       // the computer players, then the sides

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
-#include "tools/sim/state_hash.h"
+#include "app/state_hash.h"
 
 #include <unistd.h>
 
