@@ -3,6 +3,7 @@
 #include "app/cross_fade.h"
 #include "app/match_settings.h"
 #include "app/menu.h"
+#include "core/trace_log.h"
 #include "effects/effect.h"
 #include "effects/particles.h"
 #include "mesh/skinned_mesh.h"
@@ -10,6 +11,8 @@
 #include "platform/random.h"
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -156,8 +159,34 @@ void APPLICATION::UpdateResult(float elapsed)
     EndMatch();
 }
 
+void APPLICATION::StartRecording()
+{
+    StopRecording();
+    if (m_replayFolder.empty()) return;
+    // One file a match, named by when it began and its seed; a second in the same second gets a number.
+    char stamp[32] = "match";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = m_replayFolder + "/" + stamp + "-seed" + std::to_string(m_seed);
+    std::string name = path + ".replay";
+    for (int32_t n = 2; std::filesystem::exists(name); ++n)
+        name = path + "-" + std::to_string(n) + ".replay";
+    std::string error;
+    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
+    if (!m_replay.Open(name, header, error)) TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+}
+
+void APPLICATION::StopRecording()
+{
+    std::string error;
+    if (m_replay.IsOpen() && !m_replay.Close(m_match, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+}
+
 void APPLICATION::EndMatch()
 {
+    StopRecording();
     m_match.terrain.Clear();
     m_matchLoaded = false;
     m_humanControl.reset();
@@ -193,8 +222,14 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
-    if (m_match.Update(elapsed, hooks))
+    const bool over = m_match.Update(elapsed, hooks);
+    // A full disk or a folder gone while recording: one trace line, and the match plays on unrecorded.
+    std::string error;
+    if (m_replay.IsOpen() && !m_replay.Frame(elapsed, m_match, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+    if (over)
     {
+        StopRecording();
         m_resultActive = true;
         m_resultTimer = RESULT_SECONDS;
     }
@@ -259,6 +294,12 @@ void APPLICATION::RenderResult()
     PLAYER* human = Human();
     if (!human || !m_pFont) return;
     m_pFont->DrawText(ResultText(), RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+    m_pFont->DrawText(SeedText().c_str(), RESULT_SEED_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+}
+
+std::string APPLICATION::SeedText() const
+{
+    return RESULT_SEED_LABEL + std::to_string(m_seed);
 }
 
 const char* APPLICATION::ResultText() const
@@ -289,11 +330,29 @@ void APPLICATION::NewMatch()
 {
     // The control of the last match's human side goes with its side, before the map is replaced.
     m_humanControl.reset();
+    StopRecording();
+    m_seed = m_nextSeed.value_or(tickCount());
+    m_nextSeed.reset();
+    SRand(m_seed);
     m_match.New(playerCountSetting);
     m_matchLoaded = true;
+    StartRecording();
     AfterPlayersCreated();
     m_fog.m_clearVisited = true;
     m_resultActive = false;
+}
+
+void APPLICATION::StartMatch()
+{
+    if (m_introActive)
+    {
+        m_pIntroVideo.reset();
+        m_pIntroMusic.reset();
+        m_introActive = false;
+        m_musicSelect = 0;
+    }
+    m_menuActive = false;
+    NewMatch();
 }
 
 void APPLICATION::CreatePlayers(int32_t count)
@@ -357,6 +416,7 @@ int32_t APPLICATION::Cleanup()
         {
         }
     };
+    guarded([this] { StopRecording(); });
     guarded(
         [this]
         {

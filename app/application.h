@@ -13,6 +13,7 @@
 
 #include "app/match.h"
 #include "app/music_track.h"
+#include "app/replay.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -28,6 +29,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 // The result screen's texts (Shift-JIS): won, lost.
 inline constexpr const char* RESULT_WON_TEXT = "\x8F\x9F\x82\xBF\x82\xDC\x82\xB5\x82\xBD";
@@ -35,6 +38,9 @@ inline constexpr const char* RESULT_LOST_TEXT = "\x95\x89\x82\xAF\x82\xDC\x82\xB
 constexpr float RESULT_SECONDS = 5.0f;             // the result text stays this long
 constexpr uint32_t GROUP_KEY_DELAY = 300;          // ms between two actions of held digit keys
 constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text is centred in
+// Below it, the match's seed after this label (Shift-JIS "シード："), so that the map can be had again.
+inline constexpr const char* RESULT_SEED_LABEL = "\x83\x56\x81\x5B\x83\x68\x81\x46";
+constexpr RECT RESULT_SEED_RECT{0, 330, 800, 370};
 
 // The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
 // No cap and no fixed step: a long stall gives one large step.
@@ -59,8 +65,12 @@ class APPLICATION
     int32_t Cleanup();             // releases the match, the intro, the music and the resources; always 0
     // Ends the game: the frame loop stops at its next turn, with code 0.
     void Quit();
-    // Generates a new map and its sides from the match settings; leaves the menu and result states.
+    // Generates a new map and its sides from the match settings; leaves the menu and result states. The
+    // shared generator is seeded first, from m_nextSeed once given (then it is used up), else from the
+    // tick count; the seed is kept in m_seed.
     void NewMatch();
+    // Ends the intro and the menu, if showing, and starts a new match at once.
+    void StartMatch();
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table and centres the camera on
     // the human side's objects.
     void CreatePlayers(int32_t count);
@@ -68,6 +78,8 @@ class APPLICATION
     void HandleGroupKeys();
     // The result screen's text: won while the human side is alive, else lost.
     const char* ResultText() const;
+    // The result screen's second line: the seed label and the match's seed.
+    std::string SeedText() const;
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
@@ -91,17 +103,22 @@ class APPLICATION
     float m_gameSpeed = GAME_SPEED;                // game seconds per real second, for the sides
     uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
     bool m_matchLoaded = false;                    // a generated map is held
-    MUSIC_TRACK m_music[2];                        // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
-    float m_musicVolume[2] = {0, 0};               // current volume 0 … 1 of each track
-    int32_t m_musicSelect = -1;                    // track to be heard: −1 none, 0 peace, 1 battle
-    float m_resultTimer = 0;                       // seconds left on the result screen
-    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;    // "Media/music/i.mp3", alive during the intro only
-    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo;  // "Media/avi/du.avi", alive during the intro only
-    bool m_introActive = false;                    // intro state
-    bool m_menuActive = false;                     // menu state
-    bool m_resultActive = false;                   // result state (the menu flag, tested first, overrides it)
-    bool m_quitPosted = false;                     // Quit has been called
-    RECT m_miniMapRect = MINIMAP_RECT;             // where the minimap is shown
+    std::optional<uint32_t> m_nextSeed;            // the seed the next match's map is drawn from, if given
+    uint32_t m_seed = 0;                           // the seed the current (or last) match was drawn from
+    // Where every match is recorded (app/replay.h), one file each; empty: none is (tests).
+    std::string m_replayFolder;
+    REPLAY_WRITER m_replay;                       // the current match's recording
+    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
+    float m_resultTimer = 0;                      // seconds left on the result screen
+    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
+    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
+    bool m_introActive = false;                   // intro state
+    bool m_menuActive = false;                    // menu state
+    bool m_resultActive = false;                  // result state (the menu flag, tested first, overrides it)
+    bool m_quitPosted = false;                    // Quit has been called
+    RECT m_miniMapRect = MINIMAP_RECT;            // where the minimap is shown
 
   private:
     void UpdateIntro(float elapsed);
@@ -112,5 +129,7 @@ class APPLICATION
     void RenderResult();
     void RenderMatch();
     void EndMatch();            // the map cleared, the effects and sides destroyed
+    void StartRecording();      // the new match's replay file opened with its header
+    void StopRecording();       // the replay's end record written and the file closed
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };

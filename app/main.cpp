@@ -1,10 +1,11 @@
-// The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, creates the
-// application on it, then runs the frame loop (one waiting message handled, or one frame updated and drawn,
-// then a 1 ms sleep) until the quit message arrives. Escape and the window's close button both post it.
-// Without a display or a GL context the program says so in one line on stderr and ends at once with code 0,
-// showing nothing. This is the one place that picks the back ends (the GL device, the SDL keyboard and
-// mouse); everything else is handed their interfaces.
+// The game's entry point: reads the command line (app/game_options.h), opens the 800 × 600 window titled
+// "Vardek" with its device, creates the application on it, then runs the frame loop (one waiting message
+// handled, or one frame updated and drawn, then a 1 ms sleep) until the quit message arrives. Escape and
+// the window's close button both post it. Without a display or a GL context the program says so in one
+// line on stderr and ends at once with code 0, showing nothing. This is the one place that picks the back
+// ends (the GL device, the SDL keyboard and mouse); everything else is handed their interfaces.
 #include "app/application.h"
+#include "app/game_options.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -13,8 +14,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main()
+int main(int argc, char** argv)
 {
+    GAME_OPTIONS options;
+    if (!ParseGameOptions(argc, argv, options))
+    {
+        std::fputs(GAME_USAGE_TEXT, stderr);
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GAME_USAGE_TEXT, stdout);
+        return 0;
+    }
+    ApplyGameSettings(options);
+
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0)
@@ -33,7 +47,10 @@ int main()
 
     auto application = std::make_unique<APPLICATION>();
     application->postQuit = PostQuit;
+    application->m_nextSeed = options.seed;
+    application->m_replayFolder = ReplayFolder();
     if (application->Create(device.get(), &input) < 0) return 0;
+    if (options.straightIn) application->StartMatch();
 
     int32_t exitCode = 0;
     uint32_t previous = ClockMilliseconds();

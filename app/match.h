@@ -46,6 +46,16 @@ struct MATCH_HOOKS
     std::function<void()> afterVisibility; // the human side's commands, the music
 };
 
+// What a match is started with besides its seed: the menu's three settings and who plays side 0.
+struct MATCH_SETUP
+{
+    int32_t sides = 4;        // 2 … 4
+    int32_t unitLimit = 30;   // each side's unit limit
+    int32_t growth = 2;       // index into the growth table, 0 … 3
+    bool allComputer = false; // side 0 is a computer's too
+    bool operator==(const MATCH_SETUP&) const = default;
+};
+
 class MATCH
 {
   public:
@@ -57,10 +67,15 @@ class MATCH
     // Ends any match before, generates a new map from the shared generator's current state, then
     // CreatePlayers(count).
     void New(int32_t count, bool allComputer = false);
+    // The same with the settings given instead of the match settings' (a replay's).
+    void New(const MATCH_SETUP& setup);
+    // The match settings as they stand, with count sides.
+    static MATCH_SETUP SetupFromSettings(int32_t count, bool allComputer = false);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table, each with the unit limit
     // and growth of the match settings. With allComputer side 0 is played by a computer controller too
     // and the match has no human side.
     void CreatePlayers(int32_t count, bool allComputer = false);
+    void CreatePlayers(const MATCH_SETUP& setup);
     // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
     // over: fewer than two sides alive, or the human side out. The frame still runs to its end.
     bool Update(float elapsed, const MATCH_HOOKS& hooks = {});

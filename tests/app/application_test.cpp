@@ -3,6 +3,7 @@
 // without any of the game's files.
 #include "app/application.h"
 #include "app/match_settings.h"
+#include "app/state_hash.h"
 #include "effects/effect.h"
 #include "platform/headless/headless_device.h"
 #include "platform/scripted/scripted_input.h"
@@ -167,6 +168,27 @@ TEST_F(Application, TheLastSideStandingWins)
     game.Frame(10);
     EXPECT_TRUE(game.app.m_resultActive);
     EXPECT_STREQ(game.app.ResultText(), RESULT_WON_TEXT);
+}
+
+TEST_F(Application, AGivenSeedGivesTheSameMatchAndTheResultScreenShowsIt)
+{
+    uint64_t hashes[2] = {};
+    for (uint64_t& hash : hashes)
+    {
+        GAME game({});
+        game.app.m_nextSeed = 7;
+        game.app.StartMatch();
+        EXPECT_FALSE(game.app.m_introActive || game.app.m_menuActive);
+        ASSERT_NE(game.app.Human(), nullptr);
+        game.Frames(100, 20);
+        hash = StateHash(game.app.m_match);
+        EXPECT_EQ(game.app.m_seed, 7u);
+        EXPECT_EQ(game.app.SeedText(), std::string(RESULT_SEED_LABEL) + "7");
+        // The seed is the first match's: the next one draws its own.
+        game.app.StartMatch();
+        EXPECT_FALSE(game.app.m_nextSeed.has_value());
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 TEST_F(Application, EscapeQuitsInEveryState)

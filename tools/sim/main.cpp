@@ -3,10 +3,11 @@
 // output apart from wallSeconds.
 #include "app/match.h"
 #include "app/match_settings.h"
+#include "app/state_hash.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
-#include "app/state_hash.h"
+#include "tools/sim/replay_mode.h"
 
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 static const char* const USAGE_TEXT =
     "usage: vardek-sim [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--seconds S]\n"
     "                  [--step MS] [--all-computer] [--help]\n"
+    "       vardek-sim --replay FILE\n"
     "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
@@ -29,7 +31,8 @@ static const char* const USAGE_TEXT =
     "  --growth N      growth of units with kills: 0 none, 1 slow, 2 normal, 3 fast (default 2)\n"
     "  --seconds S     game seconds to play at most (default 3600)\n"
     "  --step MS       real milliseconds a frame, 1 ... 10000 (default 16); game time runs twice as fast\n"
-    "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n";
+    "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n"
+    "  --replay FILE   plays a recorded match again and checks its state hashes (exit 1 if one differs)\n";
 
 struct OPTIONS
 {
@@ -41,7 +44,8 @@ struct OPTIONS
     double seconds = 3600;
     int32_t step = 16; // real milliseconds a frame
     bool allComputer = false;
-    bool help = false; // print the usage on stdout and play nothing
+    bool help = false;            // print the usage on stdout and play nothing
+    const char* replay = nullptr; // a recorded match to check instead
 };
 
 template <class T> static bool ParseNumber(const char* text, T& value)
@@ -88,9 +92,12 @@ static bool ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = ParseNumber(value, o.seconds) && std::isfinite(o.seconds) && o.seconds >= 0;
         else if (arg == "--step")
             ok = ParseInRange(value, 1, 10000, o.step);
+        else if (arg == "--replay")
+            ok = *value != 0, o.replay = value;
         if (!ok) return false;
     }
-    return true;
+    // A replay brings its own seed and settings.
+    return !o.replay || given.size() == 1 + (o.help ? 1 : 0);
 }
 
 static std::string Number(double value)
@@ -156,6 +163,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.haveSeed) options.seed = TickCount();
+    // Named from where the runner was started, before it moves beside its Media.
+    const std::string replayPath = options.replay ? std::filesystem::absolute(options.replay).string() : "";
 
     // The game reads Media from its working directory; the runner's is the folder it was built into.
     std::error_code error;
@@ -166,6 +175,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vardek-sim: no Media folder beside the program\n");
         return 1;
     }
+
+    if (options.replay) return CheckReplayFile(replayPath.c_str());
 
     playerCountSetting = options.sides;
     unitLimitSetting = options.unitLimit;

@@ -69,6 +69,17 @@ TEST(ToolCommandLines, HelpGoesToStdoutAndBadArgumentsToStderrWithExitCodeTwo)
         {"vardek-mediagen", "--out x", 2},
         {"vardek-mediagen", "-x", 2},
         {"vardek-mediagen", "a b", 2},
+        {"vardek", "--help", 0},
+        {"vardek", "--seed 7 --sides 2 --match --help", 0},
+        {"vardek", "--seed", 2},
+        {"vardek", "--seed x", 2},
+        {"vardek", "--seed 4294967296", 2},
+        {"vardek", "--sides 5", 2},
+        {"vardek", "--unit-limit 35", 2},
+        {"vardek", "--unit-limit 110", 2},
+        {"vardek", "--growth -1", 2},
+        {"vardek", "--match --match", 2},
+        {"vardek", "map", 2},
     };
     for (const auto& c : cases)
     {
