@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,14 @@
 namespace
 {
 constexpr uint8_t FRAME_RECORD = 'F', HASH_RECORD = 'H', END_RECORD = 'E';
+constexpr size_t COMMAND_BYTES = 31; // a command naming no units
+
+// A version string from a file, as it can go into a message line.
+bool Printable(const std::string& text)
+{
+    return text.size() <= 32 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
 
 class BYTES
 {
@@ -67,6 +76,13 @@ class READER
         return id;
     }
     bool AtEnd() const { return at == bytes.size(); }
+    // A count read from the file, kept only if that many items of at least size bytes each can follow,
+    // so that a damaged count never makes room for more than the file holds.
+    size_t Count(uint64_t count, size_t size)
+    {
+        if (count > (bytes.size() - at) / size) ok = false, at = bytes.size(), count = 0;
+        return size_t(count);
+    }
     const std::vector<uint8_t>& bytes;
     size_t at = 0;
     bool ok = true;
@@ -90,7 +106,7 @@ bool GetCommand(READER& in, COMMAND& c)
     if (kind >= COMMAND_KINDS) return false;
     c.kind = COMMAND_KIND(kind);
     c.side = in.I32();
-    c.units.resize(in.U16());
+    c.units.resize(in.Count(in.U16(), 8));
     for (OBJECT_ID& id : c.units)
         id = in.Id();
     c.object = in.Id();
@@ -272,7 +288,9 @@ bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error)
         c = char(in.U8());
     if (in.ok && h.program != PROGRAM_VERSION)
     {
-        error = path + ": recorded by version " + h.program + ", this is " + PROGRAM_VERSION;
+        error = path + ": recorded by " +
+                (Printable(h.program) ? "version " + h.program : "another version") + ", this is " +
+                PROGRAM_VERSION;
         return false;
     }
     h.seed = in.U32();
@@ -307,7 +325,7 @@ bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error)
             frame.elapsedBits = in.U32();
             const float elapsed = std::bit_cast<float>(frame.elapsedBits);
             good = std::isfinite(elapsed) && elapsed >= 0;
-            frame.commands.resize(in.U16());
+            frame.commands.resize(in.Count(in.U16(), COMMAND_BYTES));
             for (COMMAND& command : frame.commands)
                 good = good && GetCommand(in, command);
         }

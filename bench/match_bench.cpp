@@ -3,8 +3,13 @@
 // The counter game_s_per_wall_s is the speed against real time; goals: 1000 or more at unit limit 30,
 // 200 or more at 100. peak_rss_MB is the whole benchmark program's peak resident size so far (vardek-sim
 // alone at unit limit 100: goal 150 MB or less).
+//
+// A replay of such a match (30 game minutes at unit limit 30, frames of 16 or 17 ms) checked as vardek-sim
+// --replay checks it: game_s_per_wall_s of the check (goal: within a tenth of the match's own speed at
+// unit limit 30 above, the hashes costing next to nothing), and the file's size, replay_kB_per_game_min.
 #include "app/match.h"
 #include "app/match_settings.h"
+#include "app/replay.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 
@@ -69,4 +74,43 @@ void BM_AllComputerMatch(benchmark::State& state)
     unitLimitSetting = 30;
 }
 BENCHMARK(BM_AllComputerMatch)->Arg(30)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ReplayCheck(benchmark::State& state)
+{
+    MATCH_STAGE& stage = Stage();
+    const std::string path = (std::filesystem::temp_directory_path() / "vardek-bench.replay").string();
+    const MATCH_SETUP setup{4, 30, 2, true};
+    {
+        MATCH match(stage.device.get());
+        SRand(11);
+        match.New(setup);
+        REPLAY_WRITER writer;
+        std::string error;
+        if (!writer.Open(path, HeaderOf(match, 11, setup), error)) state.SkipWithError(error.c_str());
+        for (uint32_t frame = 0; match.gameTime < matchSeconds && !match.Update(frame % 3 ? 0.016f : 0.017f);
+             ++frame)
+            writer.Frame(frame % 3 ? 0.016f : 0.017f, match, error);
+        writer.Close(match, error);
+    }
+    REPLAY replay;
+    std::string error;
+    if (!ReadReplay(path, replay, error)) state.SkipWithError(error.c_str());
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state)
+    {
+        MATCH match(stage.device.get());
+        auto start = std::chrono::steady_clock::now();
+        const REPLAY_CHECK check = CheckReplay(replay, match);
+        double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (check.differs) state.SkipWithError("the replay did not play to its hashes");
+        state.SetIterationTime(played);
+        wallSeconds += played;
+        gameSeconds += check.gameSeconds;
+    }
+    const double minutes = replay.hashes.empty() ? 1 : replay.hashes.back().gameTime / 60;
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["replay_kB_per_game_min"] = double(std::filesystem::file_size(path)) / 1024.0 / minutes;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReplayCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
