@@ -191,6 +191,35 @@ TEST_F(Application, AGivenSeedGivesTheSameMatchAndTheResultScreenShowsIt)
     EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+TEST_F(Application, EveryMatchIsRecordedWholeAndAFolderThatCannotBeWrittenLeavesTheMatchPlaying)
+{
+    SCRATCH_FOLDER scratch;
+    GAME game({});
+    game.app.m_replayFolder = scratch.Path("replays");
+    game.app.m_nextSeed = 12;
+    game.app.StartMatch();
+    ASSERT_TRUE(game.app.m_replay.IsOpen());
+    game.Frames(400, 30);
+    game.app.Human()->objects[0]->TakeDamage(100000, nullptr);
+    game.Frame(30);
+    ASSERT_TRUE(game.app.m_resultActive);
+    EXPECT_FALSE(game.app.m_replay.IsOpen()) << "closed with the match";
+    REPLAY replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplay(game.app.m_replay.Path(), replay, error)) << error;
+    EXPECT_EQ(replay.header.seed, 12u);
+    EXPECT_EQ(replay.frames.size(), 401u);
+    EXPECT_EQ(replay.hashes.back().hash, StateHash(game.app.m_match));
+
+    // The next match goes to a folder that cannot be made: it plays unrecorded.
+    game.app.m_replayFolder = "/proc/vardek-replays";
+    game.app.StartMatch();
+    EXPECT_FALSE(game.app.m_replay.IsOpen());
+    const float before = game.app.Human()->resources;
+    game.Frames(10, 30);
+    EXPECT_GT(game.app.Human()->resources, before);
+}
+
 TEST_F(Application, EscapeQuitsInEveryState)
 {
     struct CASE

@@ -298,3 +298,25 @@ TEST_F(Replay, DamagedFilesAreRefusedWithTheirReason)
     EXPECT_FALSE(ReadReplay(scratch.Path("missing.replay"), replay, error));
     EXPECT_EQ(error, scratch.Path("missing.replay") + ": No such file or directory");
 }
+
+TEST_F(Replay, AWriteThatFailsEndsTheRecordingWithItsReason)
+{
+    // A full disk: the first flush, at the first hash, fails.
+    MATCH match(device.get());
+    SRand(2);
+    match.New(MATCH_SETUP{2, 30, 2, true});
+    REPLAY_WRITER writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open("/dev/full", HeaderOf(match, 2, {}), error)) << error;
+    bool written = true;
+    while (written && match.gameTime < 30)
+    {
+        match.Update(0.016f);
+        written = writer.Frame(0.016f, match, error);
+    }
+    ClearEffects(effectList);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_LT(match.gameTime, 11.0);
+}
