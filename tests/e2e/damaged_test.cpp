@@ -50,6 +50,8 @@ class GAME
     explicit GAME(const std::string& folder)
     {
         char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
+        // The match's replay stays in the game's own folder, not the user's data folder.
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());

@@ -120,6 +120,9 @@ class GAME_PROCESS
         std::filesystem::create_directories(shots);
         std::filesystem::current_path(VARDEK_BIN_DIR);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The match's replay goes beside the screenshots, not into the user's data folder.
+        std::filesystem::remove_all(DataFolder());
+        setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
         char* argv[] = {const_cast<char*>(VARDEK_GAME), const_cast<char*>("--seed"),
                         const_cast<char*>(PLAY_SEED), nullptr};
         if (posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environ) != 0) return false;
@@ -205,6 +208,8 @@ class GAME_PROCESS
         Click(button);
     }
     void HoldKey(const std::string& key) { Shell("xdotool keydown " + key + " sleep 0.3 keyup " + key); }
+
+    std::string DataFolder() const { return (shots / "data").string(); }
 
     int cursorX = 400, cursorY = 300; // where the game's cursor is, as far as the test knows
     std::string window;               // the X window id
@@ -395,7 +400,15 @@ TEST(PLAY, AMatchFromTheIntroToEscape)
     EXPECT_GT(large.Share(0, 715, 900, 750, Black), 0.99) << "no bar below";
     EXPECT_GT(large.Share(5, 45, 280, 70, Parchment), 0.3) << "the counter bar is not scaled into place";
 
-    // Escape ends the game with code 0.
+    // Escape ends the game with code 0, and the match's replay, closed whole, plays again headless to
+    // every state hash the game recorded.
     game.HoldKey("Escape");
     EXPECT_EQ(game.WaitForExit(10s), 0);
+    const std::string replays = game.DataFolder() + "/vardek/replays";
+    const std::string file = Shell("ls '" + replays + "'/*.replay 2>/dev/null | head -n 1");
+    ASSERT_FALSE(file.empty()) << "no replay in " << replays;
+    const std::string check = Shell("'" VARDEK_BIN_DIR "/vardek-sim' --replay '" +
+                                    file.substr(0, file.size() - 1) + "' 2>&1; echo \"exit $?\"");
+    EXPECT_NE(check.find("\"firstDifference\": null"), std::string::npos) << check;
+    EXPECT_NE(check.find("exit 0"), std::string::npos) << check;
 }
