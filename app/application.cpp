@@ -163,6 +163,14 @@ void APPLICATION::StartRecording()
 {
     StopRecording();
     if (m_replayFolder.empty()) return;
+    std::string error;
+    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
+    if (!m_replay.Open(NewReplayName(), header, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+}
+
+std::string APPLICATION::NewReplayName() const
+{
     // One file a match, named by when it began and its seed; a second in the same second gets a number.
     char stamp[32] = "match";
     const std::time_t now = std::time(nullptr);
@@ -172,9 +180,94 @@ void APPLICATION::StartRecording()
     std::string name = path + ".replay";
     for (int32_t n = 2; std::filesystem::exists(name); ++n)
         name = path + "-" + std::to_string(n) + ".replay";
+    return name;
+}
+
+void APPLICATION::HandleSaveKeys()
+{
+    if (!m_pInput) return;
+    const bool down[2] = {m_pInput->KeyDown(KEY_F5), m_pInput->KeyDown(KEY_F9)};
+    const bool pressed[2] = {down[0] && !m_saveKeysHeld[0], down[1] && !m_saveKeysHeld[1]};
+    m_saveKeysHeld[0] = down[0], m_saveKeysHeld[1] = down[1];
+    if (pressed[0]) SaveGame();
+    if (pressed[1]) LoadGame();
+}
+
+bool APPLICATION::SaveGame()
+{
+    PLAYER* human = Human();
+    if (m_savePath.empty() || !human || !m_humanControl) return false;
+    if (!m_replay.IsOpen())
+    {
+        TRACE_LOG().Write("Game not saved: the match is not being recorded");
+        return false;
+    }
+    SAVED_VIEW view;
+    view.yaw = m_camera.yaw, view.pitch = m_camera.pitch, view.distance = m_camera.distance;
+    view.fov = m_camera.fov, view.target = m_camera.target;
+    for (const auto& object : human->objects)
+    {
+        if (object->selected) view.selected.push_back(object->id);
+        if (object->controlGroup >= 0) view.groups.emplace_back(object->id, object->controlGroup);
+    }
+    view.pending = m_humanControl->commands;
+    view.musicSelect = m_musicSelect;
+    view.musicVolume[0] = m_musicVolume[0], view.musicVolume[1] = m_musicVolume[1];
     std::string error;
-    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
-    if (!m_replay.Open(name, header, error)) TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+    if (WriteSavedGame(m_savePath, m_replay.Snapshot(m_match), view, error)) return true;
+    TRACE_LOG().Write(("Game not saved: " + error).c_str());
+    return false;
+}
+
+bool APPLICATION::LoadGame()
+{
+    if (m_savePath.empty()) return false;
+    SAVED_GAME saved;
+    std::string error;
+    if (!ReadSavedGame(m_savePath, saved, error))
+    {
+        TRACE_LOG().Write(("Game not loaded: " + error).c_str());
+        return false;
+    }
+    StopRecording();
+    m_humanControl.reset();
+    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match);
+    m_matchLoaded = true;
+    if (check.differs || check.frames != saved.replay.frames.size() || !Human())
+    {
+        TRACE_LOG().Write(("Game not loaded: " + m_savePath + ": it plays differently at game time " +
+                           std::to_string(check.expected.gameTime))
+                              .c_str());
+        EndMatch();
+        m_menuActive = true;
+        return false;
+    }
+    m_pIntroVideo.reset();
+    m_pIntroMusic.reset();
+    m_introActive = m_menuActive = m_resultActive = false;
+    m_seed = saved.replay.header.seed;
+    AfterPlayersCreated();
+    const SAVED_VIEW& view = saved.view;
+    m_camera.yaw = view.yaw, m_camera.pitch = view.pitch, m_camera.distance = view.distance;
+    m_camera.fov = view.fov, m_camera.target = view.target;
+    PLAYER& human = *Human();
+    for (OBJECT_ID id : view.selected)
+        if (MAPOBJECT* object = human.FindObject(id.serial)) object->selected = true;
+    for (const auto& [id, group] : view.groups)
+        if (MAPOBJECT* object = human.FindObject(id.serial)) object->controlGroup = group;
+    m_humanControl->commands = view.pending;
+    m_musicSelect = view.musicSelect;
+    m_musicVolume[0] = view.musicVolume[0], m_musicVolume[1] = view.musicVolume[1];
+    m_fog.m_clearVisited = true;
+    // The recording goes on in a file of its own that holds the match from its start.
+    if (!m_replayFolder.empty())
+    {
+        const std::vector<uint8_t> played(saved.replayBytes.begin(),
+                                          saved.replayBytes.end() - REPLAY_END_BYTES);
+        if (!m_replay.Resume(NewReplayName(), played, m_match, check.frames, error))
+            TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+    }
+    return true;
 }
 
 void APPLICATION::StopRecording()
@@ -196,6 +289,7 @@ void APPLICATION::EndMatch()
 
 void APPLICATION::UpdateMatch(float elapsed)
 {
+    HandleSaveKeys();
     // The orders of the last frame's update and render act first in this one (app/match.h).
     if (m_humanControl)
     {

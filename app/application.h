@@ -14,6 +14,7 @@
 #include "app/match.h"
 #include "app/music_track.h"
 #include "app/replay.h"
+#include "app/saved_game.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -71,6 +72,13 @@ class APPLICATION
     void NewMatch();
     // Ends the intro and the menu, if showing, and starts a new match at once.
     void StartMatch();
+    // F5 in a match: the match so far and the interface's state into m_savePath. False, with a trace
+    // line, when there is no match, it is not being recorded, or the file cannot be written.
+    bool SaveGame();
+    // F9 in a match: the save at m_savePath played again on a new match, its hashes checked, the interface
+    // put back as saved, and the recording going on in a new replay file. A save that cannot be read is
+    // refused with a trace line and the match goes on; one that plays differently ends in the menu.
+    bool LoadGame();
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table and centres the camera on
     // the human side's objects.
     void CreatePlayers(int32_t count);
@@ -107,7 +115,9 @@ class APPLICATION
     uint32_t m_seed = 0;                           // the seed the current (or last) match was drawn from
     // Where every match is recorded (app/replay.h), one file each; empty: none is (tests).
     std::string m_replayFolder;
-    REPLAY_WRITER m_replay;                       // the current match's recording
+    REPLAY_WRITER m_replay; // the current match's recording
+    std::string m_savePath; // where F5 saves and F9 loads; empty: neither does anything (tests)
+    bool m_saveKeysHeld[2] = {false, false};      // F5, F9 down in the last frame: each acts once a press
     MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
     float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
     int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
@@ -128,8 +138,10 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
-    void EndMatch();            // the map cleared, the effects and sides destroyed
-    void StartRecording();      // the new match's replay file opened with its header
-    void StopRecording();       // the replay's end record written and the file closed
+    void EndMatch();                   // the map cleared, the effects and sides destroyed
+    void StartRecording();             // the new match's replay file opened with its header
+    void StopRecording();              // the replay's end record written and the file closed
+    std::string NewReplayName() const; // a file of its own in m_replayFolder for the current match
+    void HandleSaveKeys();
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };

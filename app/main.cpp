@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     application->postQuit = PostQuit;
     application->m_nextSeed = options.seed;
     application->m_replayFolder = ReplayFolder();
+    application->m_savePath = LastSavePath();
     if (application->Create(device.get(), &input) < 0) return 0;
     if (options.straightIn) application->StartMatch();
 

@@ -144,20 +144,7 @@ void REPLAY_WRITER::Abandon()
 
 bool REPLAY_WRITER::Open(const std::string& path_, const REPLAY_HEADER& header, std::string& error)
 {
-    Abandon();
-    path = path_;
-    frames = 0;
-    nextHash = REPLAY_HASH_PERIOD;
-    std::error_code folderError;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, folderError);
-    errno = 0;
-    file = gzopen(path.c_str(), "wb6");
-    if (!file)
-    {
-        error = "cannot write " + path + ": " + Reason(folderError ? folderError.value() : errno);
-        return false;
-    }
+    if (!Create(path_, error)) return false;
     BYTES out;
     for (char c : REPLAY_MAGIC)
         out.U8(uint8_t(c));
@@ -174,9 +161,51 @@ bool REPLAY_WRITER::Open(const std::string& path_, const REPLAY_HEADER& header, 
     return Write(out.bytes, error);
 }
 
+bool REPLAY_WRITER::Resume(const std::string& path_, const std::vector<uint8_t>& played, const MATCH& match,
+                           uint64_t framesPlayed, std::string& error)
+{
+    if (!Create(path_, error)) return false;
+    frames = framesPlayed;
+    while (nextHash <= match.gameTime)
+        nextHash += REPLAY_HASH_PERIOD;
+    return Write(played, error);
+}
+
+std::vector<uint8_t> REPLAY_WRITER::Snapshot(const MATCH& match) const
+{
+    BYTES out;
+    out.bytes = body;
+    out.U8(END_RECORD);
+    out.U64(frames);
+    out.F64(match.gameTime);
+    out.U64(StateHash(match));
+    return out.bytes;
+}
+
+bool REPLAY_WRITER::Create(const std::string& path_, std::string& error)
+{
+    Abandon();
+    path = path_;
+    body.clear();
+    frames = 0;
+    nextHash = REPLAY_HASH_PERIOD;
+    std::error_code folderError;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, folderError);
+    errno = 0;
+    file = gzopen(path.c_str(), "wb6");
+    if (!file)
+    {
+        error = "cannot write " + path + ": " + Reason(folderError ? folderError.value() : errno);
+        return false;
+    }
+    return true;
+}
+
 bool REPLAY_WRITER::Write(const std::vector<uint8_t>& bytes, std::string& error)
 {
     if (!file) return false;
+    body.insert(body.end(), bytes.begin(), bytes.end());
     errno = 0;
     if (gzwrite(static_cast<gzFile>(file), bytes.data(), unsigned(bytes.size())) != int(bytes.size()))
     {
@@ -240,6 +269,13 @@ bool REPLAY_WRITER::Close(const MATCH& match, std::string& error)
 bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error)
 {
     replay = {};
+    std::vector<uint8_t> bytes;
+    return ReadCompressed(path, bytes, error) && ParseReplay(bytes, path, replay, error);
+}
+
+bool ReadCompressed(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    bytes.clear();
     errno = 0;
     gzFile file = gzopen(path.c_str(), "rb");
     if (!file)
@@ -247,7 +283,6 @@ bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error)
         error = path + ": " + Reason(errno);
         return false;
     }
-    std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     int got = 0;
     while ((got = gzread(file, chunk, sizeof chunk)) > 0)
@@ -265,7 +300,13 @@ bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error)
                                      : "damaged compressed data (" + zlibMessage + ")");
         return false;
     }
+    return true;
+}
 
+bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REPLAY& replay,
+                 std::string& error)
+{
+    replay = {};
     READER in(bytes);
     char magic[8] = {};
     for (char& c : magic)

@@ -23,6 +23,7 @@ inline constexpr char REPLAY_MAGIC[8] = {'V', 'D', 'K', 'R', 'E', 'P', 'L', 'Y'}
 constexpr uint32_t REPLAY_FORMAT = 1;
 inline constexpr const char* PROGRAM_VERSION = "0.1.0";
 constexpr double REPLAY_HASH_PERIOD = 10.0; // game seconds between two hash records
+constexpr size_t REPLAY_END_BYTES = 25;     // the end record's length, its tag included
 
 struct REPLAY_HEADER
 {
@@ -71,20 +72,36 @@ class REPLAY_WRITER
     bool Frame(float elapsed, const MATCH& match, std::string& error);
     // The end record, then the stream closed whole.
     bool Close(const MATCH& match, std::string& error);
+    // A new file that goes on from a match played again: played is the uncompressed body written so
+    // far (header and records, no end record) of framesPlayed frames, which match has just played.
+    bool Resume(const std::string& path, const std::vector<uint8_t>& played, const MATCH& match,
+                uint64_t framesPlayed, std::string& error);
+    // Everything written so far, uncompressed, with the end record match would close it with now.
+    std::vector<uint8_t> Snapshot(const MATCH& match) const;
+    // The uncompressed body written so far, without an end record.
+    const std::vector<uint8_t>& Body() const { return body; }
+    uint64_t Frames() const { return frames; }
     bool IsOpen() const { return file != nullptr; }
     const std::string& Path() const { return path; }
 
   private:
+    bool Create(const std::string& path, std::string& error);
     bool Write(const std::vector<uint8_t>& bytes, std::string& error);
     void Abandon();
     void* file = nullptr; // the gzip stream
     std::string path;
     uint64_t frames = 0;
     double nextHash = REPLAY_HASH_PERIOD;
+    std::vector<uint8_t> body; // kept for a save: a few bytes a frame
 };
 
 // Reads a whole replay; false with error "PATH: reason" (one line) when it cannot be used.
 bool ReadReplay(const std::string& path, REPLAY& replay, std::string& error);
+// The same from an uncompressed body already in memory; path only names it in the error.
+bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REPLAY& replay,
+                 std::string& error);
+// A gzip file's contents (plain bytes pass through); false with error "PATH: reason".
+bool ReadCompressed(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 struct REPLAY_CHECK
 {

@@ -127,6 +127,10 @@ bool SDL_INPUT::KeyDown(int32_t virtualKey) const
         return ScancodeDown(SDL_SCANCODE_RIGHT);
     case KEY_DOWN:
         return ScancodeDown(SDL_SCANCODE_DOWN);
+    case KEY_F5:
+        return ScancodeDown(SDL_SCANCODE_F5);
+    case KEY_F9:
+        return ScancodeDown(SDL_SCANCODE_F9);
     case KEY_ADD:
         return ScancodeDown(SDL_SCANCODE_KP_PLUS);
     case KEY_SUBTRACT:

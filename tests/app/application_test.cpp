@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -218,6 +219,102 @@ TEST_F(Application, EveryMatchIsRecordedWholeAndAFolderThatCannotBeWrittenLeaves
     const float before = game.app.Human()->resources;
     game.Frames(10, 30);
     EXPECT_GT(game.app.Human()->resources, before);
+}
+
+// A match of seed 9 played for a fixed run of frames of uneven length, with the human side's farmer sent
+// off now and then as clicks would send it; before the frames listed, the game saves and loads again.
+uint64_t PlayWithSavesAndLoads(const std::vector<int>& reloads, const std::string& folder)
+{
+    GAME game({});
+    APPLICATION& app = game.app;
+    app.m_replayFolder = folder + "/replays";
+    app.m_savePath = folder + "/last.save";
+    app.m_nextSeed = 9;
+    app.StartMatch();
+    app.Human()->objects[0]->selected = true;
+    for (int frame = 0; frame < 1500; ++frame)
+    {
+        if (std::find(reloads.begin(), reloads.end(), frame) != reloads.end())
+        {
+            EXPECT_TRUE(app.SaveGame()) << frame;
+            const VECTOR3 target = app.m_camera.target;
+            EXPECT_TRUE(app.LoadGame()) << frame;
+            EXPECT_EQ(app.m_camera.target.x, target.x) << frame;
+            EXPECT_TRUE(app.Human()->objects[0]->selected) << frame;
+        }
+        game.Frame(frame % 7 == 0 ? 33 : 16);
+        // As a click in this frame's render would: carried out in the next frame.
+        if (frame % 200 == 0 && app.m_humanControl)
+        {
+            COMMAND walk{COMMAND_KIND::MOVE, 0, {{0, 1}}, {}, 0, {25 + frame / 100, 28}};
+            app.m_humanControl->commands.push_back(walk);
+        }
+    }
+    EXPECT_FALSE(app.m_resultActive);
+    return StateHash(app.m_match);
+}
+
+TEST_F(Application, AMatchSavedAndLoadedGoesOnAsIfNeverSaved)
+{
+    SCRATCH_FOLDER scratch;
+    const uint64_t unsaved = PlayWithSavesAndLoads({}, scratch.Path("a"));
+    // Saved and loaded at the start, well into the match, and twice with an order not yet carried out.
+    EXPECT_EQ(PlayWithSavesAndLoads({0, 201, 901, 1401}, scratch.Path("b")), unsaved);
+
+    // The recording after the last load holds the whole match: it plays again to its end.
+    size_t files = 0, longest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("b/replays")))
+    {
+        REPLAY replay;
+        std::string error;
+        EXPECT_TRUE(ReadReplay(entry.path().string(), replay, error)) << error;
+        longest = std::max(longest, replay.frames.size());
+        ++files;
+    }
+    EXPECT_EQ(files, 5u) << "one for the match and one for each load";
+    EXPECT_EQ(longest, 1500u);
+}
+
+TEST_F(Application, F5SavesOnceAPressAndF9LoadsTheSave)
+{
+    SCRATCH_FOLDER scratch;
+    // F5 held from 1.0 s to 1.5 s, again from 3.0 s to 3.2 s; F9 from 4.0 s.
+    GAME game({INPUT_EVENT::Key(1000, KEY_F5, true), INPUT_EVENT::Key(1500, KEY_F5, false),
+               INPUT_EVENT::Key(3000, KEY_F5, true), INPUT_EVENT::Key(3200, KEY_F5, false),
+               INPUT_EVENT::Key(4000, KEY_F9, true), INPUT_EVENT::Key(4200, KEY_F9, false)});
+    APPLICATION& app = game.app;
+    app.m_replayFolder = scratch.Path("replays");
+    app.m_savePath = scratch.Path("last.save");
+    app.m_nextSeed = 3;
+    app.StartMatch();
+    game.Frames(55, 20); // into the first press
+    EXPECT_TRUE(std::filesystem::exists(app.m_savePath));
+    std::filesystem::remove(app.m_savePath);
+    game.Frames(45, 20); // still held: no second save
+    EXPECT_FALSE(std::filesystem::exists(app.m_savePath));
+    game.Frames(60, 20); // the second press, seen by the 150th frame before it plays
+    ASSERT_TRUE(std::filesystem::exists(app.m_savePath));
+    const double saved = 149 * 0.04;
+    game.Frames(35, 20);
+    EXPECT_GT(app.m_match.gameTime, saved + 1.0);
+    game.Frames(5, 20); // F9 in the last: the match is back where it was saved, and one frame on
+    EXPECT_NEAR(app.m_match.gameTime, saved + 0.04, 0.001);
+}
+
+TEST_F(Application, ASaveThatCannotBeReadIsRefusedAndTheMatchGoesOn)
+{
+    SCRATCH_FOLDER scratch;
+    GAME game({});
+    game.app.m_savePath = scratch.Write("last.save", {'n', 'o'});
+    game.app.m_nextSeed = 4;
+    game.app.StartMatch();
+    game.Frames(10, 16);
+    const uint64_t before = StateHash(game.app.m_match);
+    EXPECT_FALSE(game.app.LoadGame());
+    EXPECT_EQ(StateHash(game.app.m_match), before);
+    EXPECT_FALSE(game.app.SaveGame()) << "not recorded, so nothing to save";
+    game.Frames(10, 16);
+    EXPECT_FALSE(game.app.m_menuActive);
 }
 
 TEST_F(Application, EscapeQuitsInEveryState)
