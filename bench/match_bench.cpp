@@ -7,9 +7,12 @@
 // A replay of such a match (30 game minutes at unit limit 30, frames of 16 or 17 ms) checked as vardek-sim
 // --replay checks it: game_s_per_wall_s of the check (goal: within a tenth of the match's own speed at
 // unit limit 30 above, the hashes costing next to nothing), and the file's size, replay_kB_per_game_min.
+// Loading a save of an hour's match of four sides (read, played again, every hash checked): the time
+// per iteration (goal: 3 s or less) and the game seconds the match lasted, game_s.
 #include "app/match.h"
 #include "app/match_settings.h"
 #include "app/replay.h"
+#include "app/saved_game.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 
@@ -75,6 +78,19 @@ void BM_AllComputerMatch(benchmark::State& state)
 }
 BENCHMARK(BM_AllComputerMatch)->Arg(30)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+// Plays match for up to seconds of game time in frames of 16 and 17 ms, each recorded, the last too.
+void RecordFrames(MATCH& match, REPLAY_WRITER& writer, double seconds)
+{
+    std::string error;
+    bool over = false;
+    for (uint32_t frame = 0; !over && match.gameTime < seconds; ++frame)
+    {
+        const float elapsed = frame % 3 ? 0.016f : 0.017f;
+        over = match.Update(elapsed);
+        writer.Frame(elapsed, match, error);
+    }
+}
+
 void BM_ReplayCheck(benchmark::State& state)
 {
     MATCH_STAGE& stage = Stage();
@@ -87,9 +103,7 @@ void BM_ReplayCheck(benchmark::State& state)
         REPLAY_WRITER writer;
         std::string error;
         if (!writer.Open(path, HeaderOf(match, 11, setup), error)) state.SkipWithError(error.c_str());
-        for (uint32_t frame = 0; match.gameTime < matchSeconds && !match.Update(frame % 3 ? 0.016f : 0.017f);
-             ++frame)
-            writer.Frame(frame % 3 ? 0.016f : 0.017f, match, error);
+        RecordFrames(match, writer, matchSeconds);
         writer.Close(match, error);
     }
     REPLAY replay;
@@ -113,4 +127,38 @@ void BM_ReplayCheck(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReplayCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_LoadHourSave(benchmark::State& state)
+{
+    MATCH_STAGE& stage = Stage();
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string replayPath = (folder / "vardek-bench-hour.replay").string();
+    const std::string savePath = (folder / "vardek-bench-hour.save").string();
+    const MATCH_SETUP setup{4, 30, 2, true};
+    std::string error;
+    {
+        MATCH match(stage.device.get());
+        SRand(5);
+        match.New(setup);
+        REPLAY_WRITER writer;
+        if (!writer.Open(replayPath, HeaderOf(match, 5, setup), error)) state.SkipWithError(error.c_str());
+        RecordFrames(match, writer, 3600);
+        if (!WriteSavedGame(savePath, writer.Snapshot(match), {}, error)) state.SkipWithError(error.c_str());
+    }
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        SAVED_GAME saved;
+        MATCH match(stage.device.get());
+        if (!ReadSavedGame(savePath, saved, error)) state.SkipWithError(error.c_str());
+        const REPLAY_CHECK check = CheckReplay(saved.replay, match);
+        if (check.differs) state.SkipWithError("the save did not play to its hashes");
+        state.counters["game_s"] = check.gameSeconds;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove(replayPath);
+    std::filesystem::remove(savePath);
+}
+BENCHMARK(BM_LoadHourSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace

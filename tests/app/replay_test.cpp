@@ -1,8 +1,10 @@
 // Recorded matches played again: a scripted human side gives orders of every kind (some naming dead,
 // foreign or never-made objects) against computer sides, the match is recorded as the game records it,
 // and the replay, played on a new match (in this process with the other way of scoring path neighbours,
-// and by vardek-sim), must meet every recorded state hash. Damaged files are refused with their reason.
+// and by vardek-sim), must meet every recorded state hash. A save keeps its match and view; damaged
+// replays and saves are refused with their reason.
 #include "app/replay.h"
+#include "app/saved_game.h"
 #include "app/state_hash.h"
 #include "match_world.h"
 #include "objects/building.h"
@@ -319,4 +321,73 @@ TEST_F(Replay, AWriteThatFailsEndsTheRecordingWithItsReason)
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
     EXPECT_LT(match.gameTime, 11.0);
+}
+
+TEST_F(Replay, ASaveKeepsItsMatchAndViewAndDamagedSavesAreRefusedWithTheirReason)
+{
+    const RECORDED recorded = Record(8, 2, 30);
+    const std::vector<uint8_t> body = Inflate(recorded.path);
+    SAVED_VIEW view;
+    view.yaw = 1.25f, view.pitch = 0.75f, view.distance = 42, view.fov = 0.6f, view.target = {10, 2, -30};
+    view.selected = {{0, 1}, {0, 4}};
+    view.groups = {{{0, 1}, 3}, {{0, 2}, 0}};
+    view.pending = {COMMAND{COMMAND_KIND::MOVE, 0, {{0, 1}}, {}, 0, {40, 41}},
+                    COMMAND{COMMAND_KIND::TRAIN, 0, {}, {0, 2}, FARMER, {}}};
+    view.musicSelect = 1, view.musicVolume[0] = 0.25f, view.musicVolume[1] = 0.75f;
+    const std::string path = scratch.Path("saves/last.save");
+    std::string error;
+    ASSERT_TRUE(WriteSavedGame(path, body, view, error)) << error;
+    SAVED_GAME saved;
+    ASSERT_TRUE(ReadSavedGame(path, saved, error)) << error;
+    EXPECT_EQ(saved.replayBytes, body);
+    EXPECT_EQ(saved.replay.frames.size(), recorded.frames);
+    EXPECT_EQ(saved.view.target.z, -30.0f);
+    EXPECT_EQ(saved.view.selected, view.selected);
+    EXPECT_EQ(saved.view.groups, view.groups);
+    EXPECT_EQ(saved.view.pending, view.pending);
+    EXPECT_EQ(saved.view.musicVolume[1], 0.75f);
+
+    // A save that cannot be written leaves the last one whole.
+    std::filesystem::create_directories(path + ".part");
+    EXPECT_FALSE(WriteSavedGame(path, {}, {}, error));
+    EXPECT_EQ(error.rfind("cannot write " + path + ": ", 0), 0u) << error;
+    EXPECT_TRUE(ReadSavedGame(path, saved, error)) << error;
+    std::filesystem::remove_all(path + ".part");
+
+    const std::vector<uint8_t> packed = SCRATCH_FOLDER::Read(path);
+    const std::vector<uint8_t> inside = Inflate(path);
+    std::vector<uint8_t> format = inside, badView = inside, badMatch = inside;
+    format[8] = 2;
+    badView.push_back(0);
+    badMatch[16 + body.size() - REPLAY_END_BYTES] = 'X'; // the end record's tag
+    struct CASE
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool compress;
+        const char* reason;
+    };
+    const std::vector<CASE> cases = {
+        {"half",
+         {packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() / 2)},
+         false,
+         "cut short inside its compressed data"},
+        {"replay", body, true, "not a saved game"},
+        {"text", {'s', 'a', 'v', 'e'}, false, "not a saved game"},
+        {"format", format, true, "saved game format version 2, this program reads 1"},
+        {"view", badView, true, "damaged interface record"},
+        {"cut-view", {inside.begin(), inside.end() - 3}, true, "damaged interface record"},
+        {"match", badMatch, true, "damaged record at byte "},
+        {"cut-match", {inside.begin(), inside.begin() + 40}, true, "cut short inside its match"},
+    };
+    for (const CASE& c : cases)
+    {
+        const std::string file = scratch.Path(std::string(c.name) + ".save");
+        if (c.compress)
+            Deflate(file, c.bytes);
+        else
+            scratch.Write(std::string(c.name) + ".save", c.bytes);
+        EXPECT_FALSE(ReadSavedGame(file, saved, error)) << c.name;
+        EXPECT_EQ(error.rfind(file + ": " + c.reason, 0), 0u) << c.name << ": " << error;
+    }
 }
