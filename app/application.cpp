@@ -280,6 +280,7 @@ void APPLICATION::StopRecording()
 void APPLICATION::EndMatch()
 {
     StopRecording();
+    m_playback = {};
     m_match.terrain.Clear();
     m_matchLoaded = false;
     m_humanControl.reset();
@@ -289,7 +290,7 @@ void APPLICATION::EndMatch()
 
 void APPLICATION::UpdateMatch(float elapsed)
 {
-    HandleSaveKeys();
+    if (!m_playback.active) HandleSaveKeys();
     // The orders of the last frame's update and render act first in this one (app/match.h).
     if (m_humanControl)
     {
@@ -316,7 +317,7 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
-    const bool over = m_match.Update(elapsed, hooks);
+    const bool over = m_playback.active ? PlaybackFrames(elapsed, hooks) : m_match.Update(elapsed, hooks);
     // A full disk or a folder gone while recording: one trace line, and the match plays on unrecorded.
     std::string error;
     if (m_replay.IsOpen() && !m_replay.Frame(elapsed, m_match, error))
@@ -425,6 +426,7 @@ void APPLICATION::NewMatch()
     // The control of the last match's human side goes with its side, before the map is replaced.
     m_humanControl.reset();
     StopRecording();
+    m_playback = {};
     m_seed = m_nextSeed.value_or(tickCount());
     m_nextSeed.reset();
     SRand(m_seed);

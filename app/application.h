@@ -79,6 +79,11 @@ class APPLICATION
     // put back as saved, and the recording going on in a new replay file. A save that cannot be read is
     // refused with a trace line and the match goes on; one that plays differently ends in the menu.
     bool LoadGame();
+    // vardek --replay FILE: the recorded match played back in the window from its start, past the intro
+    // and the menu, with a free camera; no orders are taken. The digit keys set the speed: 0 pauses, 1 …
+    // 5 play at 0.5×, 1×, 2×, 4×, 8× and 6 as fast as it goes; every recorded hash is checked on the way,
+    // a difference is named in the trace. False with error "PATH: reason" for a file that cannot be used.
+    bool StartPlayback(const std::string& path, std::string& error);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table and centres the camera on
     // the human side's objects.
     void CreatePlayers(int32_t count);
@@ -117,7 +122,16 @@ class APPLICATION
     std::string m_replayFolder;
     REPLAY_WRITER m_replay; // the current match's recording
     std::string m_savePath; // where F5 saves and F9 loads; empty: neither does anything (tests)
-    bool m_saveKeysHeld[2] = {false, false};      // F5, F9 down in the last frame: each acts once a press
+    bool m_saveKeysHeld[2] = {false, false}; // F5, F9 down in the last frame: each acts once a press
+    struct PLAYBACK
+    {
+        bool active = false;
+        REPLAY replay;
+        size_t nextFrame = 0, nextHash = 0; // the next recorded frame to play, the next hash to check
+        double owed = 0;                    // recorded seconds due to be played
+        float speed = 1;                    // recorded seconds a real second; 0: as fast as it goes
+        bool paused = false;
+    } m_playback;
     MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
     float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
     int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
@@ -143,5 +157,6 @@ class APPLICATION
     void StopRecording();              // the replay's end record written and the file closed
     std::string NewReplayName() const; // a file of its own in m_replayFolder for the current match
     void HandleSaveKeys();
+    bool PlaybackFrames(float elapsed, const MATCH_HOOKS& hooks); // the recorded frames due; true when over
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };

@@ -57,9 +57,12 @@ bool ParseGameOptions(int argc, const char* const* argv, GAME_OPTIONS& options)
             ok = ParseSetting(value, 10, 100, 10, options.unitLimit);
         else if (arg == "--growth")
             ok = ParseSetting(value, 0, 3, 1, options.growth);
+        else if (arg == "--replay")
+            ok = *value != 0, options.replay = value;
         if (!ok) return false;
     }
-    return true;
+    // A replay brings its own seed and settings.
+    return options.replay.empty() || given.size() == 1 + (options.help ? 1 : 0);
 }
 
 void ApplyGameSettings(const GAME_OPTIONS& options)

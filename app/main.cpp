@@ -51,7 +51,18 @@ int main(int argc, char** argv)
     application->m_replayFolder = ReplayFolder();
     application->m_savePath = LastSavePath();
     if (application->Create(device.get(), &input) < 0) return 0;
-    if (options.straightIn) application->StartMatch();
+    if (!options.replay.empty())
+    {
+        std::string error;
+        if (!application->StartPlayback(options.replay, error))
+        {
+            std::fprintf(stderr, "vardek: %s\n", error.c_str());
+            application->Cleanup();
+            return 1;
+        }
+    }
+    else if (options.straightIn)
+        application->StartMatch();
 
     int32_t exitCode = 0;
     uint32_t previous = ClockMilliseconds();

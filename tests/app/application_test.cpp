@@ -301,6 +301,43 @@ TEST_F(Application, F5SavesOnceAPressAndF9LoadsTheSave)
     EXPECT_NEAR(app.m_match.gameTime, saved + 0.04, 0.001);
 }
 
+TEST_F(Application, APlaybackShowsTheRecordedMatchAtTheChosenSpeedAndMeetsItsHashes)
+{
+    SCRATCH_FOLDER scratch;
+    std::string file;
+    uint64_t recordedHash = 0;
+    {
+        GAME game({});
+        game.app.m_replayFolder = scratch.Path("replays");
+        game.app.m_nextSeed = 6;
+        game.app.StartMatch();
+        game.app.m_humanControl->commands.push_back({COMMAND_KIND::MOVE, 0, {{0, 1}}, {}, 0, {36, 36}});
+        for (int frame = 0; frame < 700; ++frame)
+            game.Frame(frame % 5 ? 16 : 31);
+        recordedHash = StateHash(game.app.m_match);
+        file = game.app.m_replay.Path();
+    } // the recording closes with the game
+    // Digit 0 pauses from 1 s; digit 6 plays the rest as fast as it goes from 3 s.
+    GAME game({INPUT_EVENT::Key(1000, KEY_0, true), INPUT_EVENT::Key(1100, KEY_0, false),
+               INPUT_EVENT::Key(3000, KEY_0 + 6, true), INPUT_EVENT::Key(3100, KEY_0 + 6, false)});
+    APPLICATION& app = game.app;
+    std::string error;
+    EXPECT_FALSE(app.StartPlayback(scratch.Path("none.replay"), error));
+    EXPECT_EQ(error, scratch.Path("none.replay") + ": No such file or directory");
+    ASSERT_TRUE(app.StartPlayback(file, error)) << error;
+    EXPECT_FALSE(app.m_introActive || app.m_menuActive);
+    EXPECT_EQ(app.m_humanControl, nullptr) << "no orders are taken";
+    game.Frames(45, 20); // 0.9 s at 1×: the recorded frames of 0.9 s of real time
+    EXPECT_NEAR(app.m_match.gameTime, 1.8, 0.07);
+    game.Frames(10, 20);
+    const double paused = app.m_match.gameTime;
+    game.Frames(50, 20);
+    EXPECT_EQ(app.m_match.gameTime, paused);
+    game.Frames(60, 20);
+    EXPECT_EQ(app.m_playback.nextFrame, app.m_playback.replay.frames.size());
+    EXPECT_EQ(StateHash(app.m_match), recordedHash);
+}
+
 TEST_F(Application, ASaveThatCannotBeReadIsRefusedAndTheMatchGoesOn)
 {
     SCRATCH_FOLDER scratch;

@@ -80,6 +80,8 @@ TEST(ToolCommandLines, HelpGoesToStdoutAndBadArgumentsToStderrWithExitCodeTwo)
         {"vardek", "--growth -1", 2},
         {"vardek", "--match --match", 2},
         {"vardek", "map", 2},
+        {"vardek", "--replay", 2},
+        {"vardek", "--replay x --seed 3", 2},
     };
     for (const auto& c : cases)
     {
