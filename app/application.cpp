@@ -368,6 +368,8 @@ void APPLICATION::RenderMenuState()
     art.font = m_pFont.get();
     art.background = m_pMenuBackground.get();
     art.items = m_pMenuItems.get();
+    std::error_code ignored;
+    art.canContinue = !m_savePath.empty() && std::filesystem::exists(m_savePath, ignored);
     APP_MOUSE mouse(m_mouse);
     switch (RenderMenu(art, mouse))
     {
@@ -377,6 +379,10 @@ void APPLICATION::RenderMenuState()
         break;
     case MENU_CHOICE::QUIT:
         Quit();
+        break;
+    case MENU_CHOICE::CONTINUE:
+        m_menuActive = false;
+        if (!LoadGame()) m_menuActive = true;
         break;
     case MENU_CHOICE::NONE:
         break;

@@ -338,6 +338,34 @@ TEST_F(Application, APlaybackShowsTheRecordedMatchAtTheChosenSpeedAndMeetsItsHas
     EXPECT_EQ(StateHash(app.m_match), recordedHash);
 }
 
+TEST_F(Application, TheMenuContinuesTheLastSavedMatch)
+{
+    SCRATCH_FOLDER scratch;
+    const std::string save = scratch.Path("last.save");
+    uint64_t savedHash = 0;
+    {
+        GAME game({});
+        game.app.m_replayFolder = scratch.Path("replays");
+        game.app.m_savePath = save;
+        game.app.m_nextSeed = 21;
+        game.app.StartMatch();
+        game.Frames(120, 20);
+        ASSERT_TRUE(game.app.SaveGame());
+        savedHash = StateHash(game.app.m_match);
+    }
+    // A new run: the click on the continue line, once the menu shows, loads the save.
+    GAME game(
+        {MoveTo(60000, 700, 465), INPUT_EVENT::Button(60005, 0, true), INPUT_EVENT::Button(60015, 0, false)});
+    game.app.m_replayFolder = scratch.Path("replays");
+    game.app.m_savePath = save;
+    game.Frame(60000);
+    ASSERT_TRUE(game.app.m_menuActive);
+    game.Frame(10);
+    ASSERT_FALSE(game.app.m_menuActive);
+    ASSERT_NE(game.app.Human(), nullptr);
+    EXPECT_EQ(StateHash(game.app.m_match), savedHash);
+}
+
 TEST_F(Application, ASaveThatCannotBeReadIsRefusedAndTheMatchGoesOn)
 {
     SCRATCH_FOLDER scratch;
