@@ -3,6 +3,7 @@
 #include "app/cross_fade.h"
 #include "app/match_settings.h"
 #include "app/menu.h"
+#include "app/settings_file.h"
 #include "core/trace_log.h"
 #include "effects/effect.h"
 #include "effects/particles.h"
@@ -371,7 +372,14 @@ void APPLICATION::RenderMenuState()
     std::error_code ignored;
     art.canContinue = !m_savePath.empty() && std::filesystem::exists(m_savePath, ignored);
     APP_MOUSE mouse(m_mouse);
-    switch (RenderMenu(art, mouse))
+    const int32_t before[3] = {playerCountSetting, unitLimitSetting, unitGrowthSetting};
+    const MENU_CHOICE choice = RenderMenu(art, mouse);
+    std::string error;
+    const bool changed =
+        before[0] != playerCountSetting || before[1] != unitLimitSetting || before[2] != unitGrowthSetting;
+    if (changed && !m_settingsPath.empty() && !SaveSettings(m_settingsPath, error))
+        TRACE_LOG().Write(("Settings not kept: " + error).c_str());
+    switch (choice)
     {
     case MENU_CHOICE::START_MATCH:
         m_menuActive = false;

@@ -120,8 +120,9 @@ class APPLICATION
     uint32_t m_seed = 0;                           // the seed the current (or last) match was drawn from
     // Where every match is recorded (app/replay.h), one file each; empty: none is (tests).
     std::string m_replayFolder;
-    REPLAY_WRITER m_replay; // the current match's recording
-    std::string m_savePath; // where F5 saves and F9 loads; empty: neither does anything (tests)
+    REPLAY_WRITER m_replay;     // the current match's recording
+    std::string m_savePath;     // where F5 saves and F9 loads; empty: neither does anything (tests)
+    std::string m_settingsPath; // where the menu's settings are kept when changed; empty: not kept
     bool m_saveKeysHeld[2] = {false, false}; // F5, F9 down in the last frame: each acts once a press
     struct PLAYBACK
     {

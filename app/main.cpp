@@ -6,6 +6,7 @@
 // ends (the GL device, the SDL keyboard and mouse); everything else is handed their interfaces.
 #include "app/application.h"
 #include "app/game_options.h"
+#include "app/settings_file.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
         std::fputs(GAME_USAGE_TEXT, stdout);
         return 0;
     }
+    // The menu's settings of the last run, then those the command line gives.
+    LoadSettings(SettingsPath());
     ApplyGameSettings(options);
 
     RESULT result = RESULT_FAIL;
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
     application->m_nextSeed = options.seed;
     application->m_replayFolder = ReplayFolder();
     application->m_savePath = LastSavePath();
+    application->m_settingsPath = SettingsPath();
     if (application->Create(device.get(), &input) < 0) return 0;
     if (!options.replay.empty())
     {

@@ -1,7 +1,10 @@
 // The menu's logic, driven by a pointer whose clock the test sets: the settings' stepping and wrap, a
-// click on the line two strips share, a held button, and the items' choices.
+// click on the line two strips share, a held button, the items' choices, and the file that keeps the
+// settings between runs.
 #include "app/match_settings.h"
 #include "app/menu.h"
+#include "app/settings_file.h"
+#include "tests/platform/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,31 @@ TEST_F(MENU_TEST, AHeldButtonStepsOnceEvery300Milliseconds)
     // Frames every 16 ms: the first frame at or after each delay's end steps again.
     EXPECT_EQ(stepsAt, (std::vector<int32_t>{0, 304, 608, 912}));
     EXPECT_EQ(unitLimitSetting, 70);
+}
+
+TEST_F(MENU_TEST, TheSettingsAreKeptInTheirFileAndABadLineLosesOnlyItself)
+{
+    SCRATCH_FOLDER scratch;
+    const std::string path = scratch.Path("config/vardek/settings");
+    EXPECT_FALSE(LoadSettings(path));
+    playerCountSetting = 3, unitLimitSetting = 70, unitGrowthSetting = 0;
+    std::string error;
+    ASSERT_TRUE(SaveSettings(path, error)) << error;
+    playerCountSetting = 4, unitLimitSetting = 30, unitGrowthSetting = 2;
+    EXPECT_TRUE(LoadSettings(path));
+    EXPECT_EQ(playerCountSetting, 3);
+    EXPECT_EQ(unitLimitSetting, 70);
+    EXPECT_EQ(unitGrowthSetting, 0);
+
+    const std::string text = "sides 5\nunit-limit 35\ngrowth 3 extra\ngrowth\nspeed 2\n\xFF\n"
+                             "unit-limit 100\nsides 2\n";
+    const std::string damaged = scratch.Write("damaged", {text.begin(), text.end()});
+    playerCountSetting = 4, unitLimitSetting = 30, unitGrowthSetting = 2;
+    EXPECT_TRUE(LoadSettings(damaged));
+    EXPECT_EQ(playerCountSetting, 2);
+    EXPECT_EQ(unitLimitSetting, 100);
+    EXPECT_EQ(unitGrowthSetting, 2);
+    EXPECT_FALSE(SaveSettings(scratch.Path("damaged/settings"), error)) << "a file where the folder goes";
 }
 
 TEST_F(MENU_TEST, ItemsStartAMatchQuitOrDoNothing)
