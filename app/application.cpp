@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -77,7 +79,6 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
     m_pDevice = device;
     m_pInput = input;
     m_match.device = device;
-    LoadSettings(settingsPath);
 
     const DEVICE_CAPS caps = device->GetCaps();
     if (caps.vertexShaderVersion < SHADER_VERSION_2_0 || caps.pixelShaderVersion < SHADER_VERSION_2_0)
@@ -202,6 +203,7 @@ void APPLICATION::ActOnMatchMenu(MATCH_MENU_CHOICE choice)
         break;
     case MATCH_MENU_CHOICE::SURRENDER:
         m_surrendered = true;
+        StopRecording();
         ShowResult();
         break;
     case MATCH_MENU_CHOICE::MAIN_MENU:
@@ -248,8 +250,128 @@ void APPLICATION::UpdateResult(float elapsed)
     EndMatch();
 }
 
+void APPLICATION::StartRecording()
+{
+    StopRecording();
+    if (m_replayFolder.empty()) return;
+    std::string error;
+    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
+    if (!m_replay.Open(NewReplayName(), header, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+}
+
+std::string APPLICATION::NewReplayName() const
+{
+    // One file a match, named by when it began and its seed; a second in the same second gets a number.
+    char stamp[32] = "match";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = m_replayFolder + "/" + stamp + "-seed" + std::to_string(m_seed);
+    std::string name = path + ".replay";
+    for (int32_t n = 2; std::filesystem::exists(name); ++n)
+        name = path + "-" + std::to_string(n) + ".replay";
+    return name;
+}
+
+void APPLICATION::HandleSaveKeys()
+{
+    if (!m_pInput) return;
+    const bool down[2] = {m_pInput->KeyDown(KEY_F5), m_pInput->KeyDown(KEY_F9)};
+    const bool pressed[2] = {down[0] && !m_saveKeysHeld[0], down[1] && !m_saveKeysHeld[1]};
+    m_saveKeysHeld[0] = down[0], m_saveKeysHeld[1] = down[1];
+    if (pressed[0]) SaveGame();
+    if (pressed[1]) LoadGame();
+}
+
+bool APPLICATION::SaveGame()
+{
+    PLAYER* human = Human();
+    if (m_savePath.empty() || !human || !m_humanControl) return false;
+    if (!m_replay.IsOpen())
+    {
+        TRACE_LOG().Write("Game not saved: the match is not being recorded");
+        return false;
+    }
+    SAVED_VIEW view;
+    view.yaw = m_camera.yaw, view.pitch = m_camera.pitch, view.distance = m_camera.distance;
+    view.fov = m_camera.fov, view.target = m_camera.target;
+    for (const auto& object : human->objects)
+    {
+        if (object->selected) view.selected.push_back(object->id);
+        if (object->controlGroup >= 0) view.groups.emplace_back(object->id, object->controlGroup);
+    }
+    view.pending = m_humanControl->commands;
+    view.musicSelect = m_musicSelect;
+    view.musicVolume[0] = m_musicVolume[0], view.musicVolume[1] = m_musicVolume[1];
+    std::string error;
+    if (WriteSavedGame(m_savePath, m_replay.Snapshot(m_match), view, error)) return true;
+    TRACE_LOG().Write(("Game not saved: " + error).c_str());
+    return false;
+}
+
+bool APPLICATION::LoadGame()
+{
+    if (m_savePath.empty()) return false;
+    SAVED_GAME saved;
+    std::string error;
+    if (!ReadSavedGame(m_savePath, saved, error))
+    {
+        TRACE_LOG().Write(("Game not loaded: " + error).c_str());
+        return false;
+    }
+    StopRecording();
+    m_humanControl.reset();
+    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match);
+    m_matchLoaded = true;
+    if (check.differs || check.frames != saved.replay.frames.size() || !Human())
+    {
+        TRACE_LOG().Write(("Game not loaded: " + m_savePath + ": it plays differently at game time " +
+                           std::to_string(check.expected.gameTime))
+                              .c_str());
+        EndMatch();
+        m_menuActive = true;
+        return false;
+    }
+    m_pIntroVideo.reset();
+    m_pIntroMusic.reset();
+    m_introActive = m_menuActive = m_resultActive = false;
+    m_seed = saved.replay.header.seed;
+    AfterPlayersCreated();
+    const SAVED_VIEW& view = saved.view;
+    m_camera.yaw = view.yaw, m_camera.pitch = view.pitch, m_camera.distance = view.distance;
+    m_camera.fov = view.fov, m_camera.target = view.target;
+    PLAYER& human = *Human();
+    for (OBJECT_ID id : view.selected)
+        if (MAPOBJECT* object = human.FindObject(id.serial)) object->selected = true;
+    for (const auto& [id, group] : view.groups)
+        if (MAPOBJECT* object = human.FindObject(id.serial)) object->controlGroup = group;
+    m_humanControl->commands = view.pending;
+    m_musicSelect = view.musicSelect;
+    m_musicVolume[0] = view.musicVolume[0], m_musicVolume[1] = view.musicVolume[1];
+    m_fog.m_clearVisited = true;
+    // The recording goes on in a file of its own that holds the match from its start.
+    if (!m_replayFolder.empty())
+    {
+        const std::vector<uint8_t> played(saved.replayBytes.begin(),
+                                          saved.replayBytes.end() - REPLAY_END_BYTES);
+        if (!m_replay.Resume(NewReplayName(), played, m_match, check.frames, error))
+            TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+    }
+    return true;
+}
+
+void APPLICATION::StopRecording()
+{
+    std::string error;
+    if (m_replay.IsOpen() && !m_replay.Close(m_match, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+}
+
 void APPLICATION::EndMatch()
 {
+    StopRecording();
+    m_playback = {};
     m_match.terrain.Release();
     m_matchLoaded = false;
     m_humanControl.reset();
@@ -271,8 +393,17 @@ void APPLICATION::UpdateMatch(float elapsed)
         CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor() * PAUSED_MUSIC);
         return;
     }
+    if (!m_playback.active) HandleSaveKeys();
+    // The orders of the last frame's update and render act first in this one (app/match.h).
+    if (m_humanControl)
+    {
+        for (COMMAND& command : m_humanControl->commands)
+            m_match.commands.push_back(std::move(command));
+        m_humanControl->commands.clear();
+    }
     // The match's rules see only its own time: at another pace every rule keeps its timing per game second.
-    const float matchElapsed = elapsed * PACES[m_pace];
+    // A replay keeps the times it recorded.
+    const float matchElapsed = m_playback.active ? elapsed : elapsed * PACES[m_pace];
     MATCH_HOOKS hooks;
     hooks.afterEndTest = [this, elapsed]
     {
@@ -292,7 +423,17 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
-    if (m_match.Update(matchElapsed, hooks)) ShowResult();
+    const bool over =
+        m_playback.active ? PlaybackFrames(elapsed, hooks) : m_match.Update(matchElapsed, hooks);
+    // A full disk or a folder gone while recording: one trace line, and the match plays on unrecorded.
+    std::string error;
+    if (m_replay.IsOpen() && !m_replay.Frame(matchElapsed, m_match, error))
+        TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
+    if (over)
+    {
+        StopRecording();
+        ShowResult();
+    }
     CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor());
 }
 
@@ -333,6 +474,8 @@ void APPLICATION::RenderMenuState()
     art.font = m_pFont.get();
     art.background = m_pMenuBackground.get();
     art.items = m_pMenuItems.get();
+    std::error_code ignored;
+    art.canContinue = !m_savePath.empty() && std::filesystem::exists(m_savePath, ignored);
     APP_MOUSE mouse(m_mouse);
     if (m_optionsActive)
     {
@@ -347,11 +490,15 @@ void APPLICATION::RenderMenuState()
         m_mouse.DrawCursor();
         return;
     }
-    switch (RenderMenu(art, mouse))
+    const int32_t before[4] = {playerCountSetting, unitLimitSetting, unitGrowthSetting, difficultySetting};
+    const MENU_CHOICE choice = RenderMenu(art, mouse);
+    if (before[0] != playerCountSetting || before[1] != unitLimitSetting || before[2] != unitGrowthSetting ||
+        before[3] != difficultySetting)
+        SaveSettingsFile();
+    switch (choice)
     {
     case MENU_CHOICE::START_MATCH:
         m_menuActive = false;
-        SaveSettingsFile(); // the match settings as this match was started with
         NewMatch();
         break;
     case MENU_CHOICE::OPTIONS:
@@ -359,6 +506,10 @@ void APPLICATION::RenderMenuState()
         break;
     case MENU_CHOICE::QUIT:
         Quit();
+        break;
+    case MENU_CHOICE::CONTINUE:
+        m_menuActive = false;
+        if (!LoadGame()) m_menuActive = true;
         break;
     case MENU_CHOICE::NONE:
         break;
@@ -371,6 +522,12 @@ void APPLICATION::RenderResult()
     PLAYER* human = Human();
     if (!human || !m_pFont) return;
     m_pFont->DrawText(ResultText(), RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+    m_pFont->DrawText(SeedText().c_str(), RESULT_SEED_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+}
+
+std::string APPLICATION::SeedText() const
+{
+    return RESULT_SEED_LABEL + std::to_string(m_seed);
 }
 
 const char* APPLICATION::ResultText() const
@@ -415,13 +572,32 @@ void APPLICATION::NewMatch()
 {
     // The control of the last match's human side goes with its side, before the map is replaced.
     m_humanControl.reset();
+    StopRecording();
+    m_playback = {};
+    m_seed = m_nextSeed.value_or(tickCount());
+    m_nextSeed.reset();
+    SRand(m_seed);
     m_match.New(playerCountSetting);
     m_matchLoaded = true;
+    StartRecording();
     AfterPlayersCreated();
     m_fog.m_clearVisited = true;
     m_resultActive = false;
     m_surrendered = false;
     m_pace = NORMAL_PACE;
+}
+
+void APPLICATION::StartMatch()
+{
+    if (m_introActive)
+    {
+        m_pIntroVideo.reset();
+        m_pIntroMusic.reset();
+        m_introActive = false;
+        m_musicSelect = 0;
+    }
+    m_menuActive = false;
+    NewMatch();
 }
 
 void APPLICATION::CreatePlayers(int32_t count)
@@ -492,6 +668,7 @@ int32_t APPLICATION::Cleanup()
         {
         }
     };
+    guarded([this] { StopRecording(); });
     guarded(
         [this]
         {

@@ -15,6 +15,8 @@
 #include "app/match.h"
 #include "app/match_menu.h"
 #include "app/music_track.h"
+#include "app/replay.h"
+#include "app/saved_game.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The result screen's texts (Shift-JIS): won, lost.
@@ -41,6 +44,9 @@ constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text i
 constexpr RECT PACE_TEXT_RECT{0, 40, 800, 70};     // under the counters, centred
 inline constexpr const char* PAUSED_TEXT = "\x88\xEA\x8E\x9E\x92\xE2\x8E\x7E"; // 一時停止
 constexpr float PAUSED_MUSIC = 0.3f; // the share of its volume the music keeps while paused
+// Below it, the match's seed after this label (Shift-JIS "シード："), so that the map can be had again.
+inline constexpr const char* RESULT_SEED_LABEL = "\x83\x56\x81\x5B\x83\x68\x81\x46";
+constexpr RECT RESULT_SEED_RECT{0, 330, 800, 370};
 
 // The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
 // No cap and no fixed step: a long stall gives one large step.
@@ -65,8 +71,24 @@ class APPLICATION
     int32_t Cleanup();             // releases the match, the intro, the music and the resources; always 0
     // Ends the game: the frame loop stops at its next turn, with code 0.
     void Quit();
-    // Generates a new map and its sides from the match settings; leaves the menu and result states.
+    // Generates a new map and its sides from the match settings; leaves the menu and result states. The
+    // shared generator is seeded first, from m_nextSeed once given (then it is used up), else from the
+    // tick count; the seed is kept in m_seed.
     void NewMatch();
+    // Ends the intro and the menu, if showing, and starts a new match at once.
+    void StartMatch();
+    // F5 in a match: the match so far and the interface's state into m_savePath. False, with a trace
+    // line, when there is no match, it is not being recorded, or the file cannot be written.
+    bool SaveGame();
+    // F9 in a match: the save at m_savePath played again on a new match, its hashes checked, the interface
+    // put back as saved, and the recording going on in a new replay file. A save that cannot be read is
+    // refused with a trace line and the match goes on; one that plays differently ends in the menu.
+    bool LoadGame();
+    // vardek --replay FILE: the recorded match played back in the window from its start, past the intro
+    // and the menu, with a free camera; no orders are taken. The digit keys set the speed: 0 pauses, 1 …
+    // 5 play at 0.5×, 1×, 2×, 4×, 8× and 6 as fast as it goes; every recorded hash is checked on the way,
+    // a difference is named in the trace. False with error "PATH: reason" for a file that cannot be used.
+    bool StartPlayback(const std::string& path, std::string& error);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table and centres the camera on
     // the human side's objects.
     void CreatePlayers(int32_t count);
@@ -76,6 +98,8 @@ class APPLICATION
     const char* ResultText() const;
     // The match stands still: paused, or its menu open.
     bool MatchHeld() const { return m_paused || m_matchMenuOpen; }
+    // The result screen's second line: the seed label and the match's seed.
+    std::string SeedText() const;
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
@@ -106,18 +130,34 @@ class APPLICATION
     bool m_settingsSaveFailed = false;             // saving the settings failed once; said once
     uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
     bool m_matchLoaded = false;                    // a generated map is held
-    MUSIC_TRACK m_music[2];                        // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
-    float m_musicVolume[2] = {0, 0};               // current volume 0 … 1 of each track
-    int32_t m_musicSelect = -1;                    // track to be heard: −1 none, 0 peace, 1 battle
-    float m_resultTimer = 0;                       // seconds left on the result screen
-    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;    // "Media/music/i.mp3", alive during the intro only
-    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo;  // "Media/avi/du.avi", alive during the intro only
-    bool m_introActive = false;                    // intro state
-    bool m_menuActive = false;                     // menu state
-    bool m_optionsActive = false;                  // the menu state shows the options screen
-    bool m_resultActive = false;                   // result state (the menu flag, tested first, overrides it)
-    bool m_quitPosted = false;                     // Quit has been called
-    RECT m_miniMapRect = MINIMAP_RECT;             // where the minimap is shown
+    std::optional<uint32_t> m_nextSeed;            // the seed the next match's map is drawn from, if given
+    uint32_t m_seed = 0;                           // the seed the current (or last) match was drawn from
+    // Where every match is recorded (app/replay.h), one file each; empty: none is (tests).
+    std::string m_replayFolder;
+    REPLAY_WRITER m_replay; // the current match's recording
+    std::string m_savePath; // where F5 saves and F9 loads; empty: neither does anything (tests)
+    bool m_saveKeysHeld[2] = {false, false}; // F5, F9 down in the last frame: each acts once a press
+    struct PLAYBACK
+    {
+        bool active = false;
+        REPLAY replay;
+        size_t nextFrame = 0, nextHash = 0; // the next recorded frame to play, the next hash to check
+        double owed = 0;                    // recorded seconds due to be played
+        float speed = 1;                    // recorded seconds a real second; 0: as fast as it goes
+        bool paused = false;
+    } m_playback;
+    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
+    float m_resultTimer = 0;                      // seconds left on the result screen
+    std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
+    std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
+    bool m_introActive = false;                   // intro state
+    bool m_menuActive = false;                    // menu state
+    bool m_optionsActive = false;                 // the menu state shows the options screen
+    bool m_resultActive = false;                  // result state (the menu flag, tested first, overrides it)
+    bool m_quitPosted = false;                    // Quit has been called
+    RECT m_miniMapRect = MINIMAP_RECT;            // where the minimap is shown
 
   private:
     void SaveSettingsFile(); // one trace line the first time it fails
@@ -133,7 +173,12 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
-    void RenderMatchState();    // the pace when not normal, the pause, the in-match menu
-    void EndMatch();            // the map cleared, the effects and sides destroyed
+    void RenderMatchState();           // the pace when not normal, the pause, the in-match menu
+    void EndMatch();                   // the map cleared, the effects and sides destroyed
+    void StartRecording();             // the new match's replay file opened with its header
+    void StopRecording();              // the replay's end record written and the file closed
+    std::string NewReplayName() const; // a file of its own in m_replayFolder for the current match
+    void HandleSaveKeys();
+    bool PlaybackFrames(float elapsed, const MATCH_HOOKS& hooks); // the recorded frames due; true when over
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
 };

@@ -1,13 +1,14 @@
-// The game's entry point: opens the 800 × 600 window titled "Vardek" with its device, creates the
-// application on it, then runs the frame loop (one waiting message handled, or one frame updated and drawn,
-// then a 1 ms sleep) until the quit message arrives (the window's close button, or a quit from a menu).
-// Without a display or a GL context the program says so in one line on stderr and ends at once with code 0,
-// showing nothing. It reads Media from its working folder, or from beside the program when started from a
-// folder without one; with neither it says where it looked and ends with code 1. The trace log goes to
-// "trace.txt" in the folder it reads Media from, truncated as the game starts, before anything else can
-// fail. This is the one place that picks the back ends (the GL device, the SDL
-// keyboard and mouse); everything else is handed their interfaces.
+// The game's entry point: reads the command line (app/game_options.h), opens the 800 × 600 window titled
+// "Vardek" with its device, creates the application on it, then runs the frame loop (one waiting message
+// handled, or one frame updated and drawn, then a 1 ms sleep) until the quit message arrives (the window's
+// close button, or a quit from a menu). Without a display or a GL context the program says so in one line
+// on stderr and ends at once with code 0, showing nothing. It reads Media from its working folder, or from
+// beside the program when started from a folder without one; with neither it says where it looked and ends
+// with code 1. The trace log goes to "trace.txt" in the folder it reads Media from, truncated as the game
+// starts, before anything else can fail. This is the one place that picks the back ends (the GL device,
+// the SDL keyboard and mouse); everything else is handed their interfaces.
 #include "app/application.h"
+#include "app/game_options.h"
 #include "app/settings_file.h"
 #include "core/trace_log.h"
 #include "platform/clock.h"
@@ -40,10 +41,25 @@ bool EnterMediaFolder()
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    GAME_OPTIONS options;
+    if (const std::string fault = ParseGameOptions(argc, argv, options); !fault.empty())
+    {
+        std::fprintf(stderr, "vardek: %s\n%s", fault.c_str(), GAME_USAGE_TEXT);
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GAME_USAGE_TEXT, stdout);
+        return 0;
+    }
     if (!EnterMediaFolder()) return 1;
     TRACE_LOG::Open("trace.txt");
+    // The menu's settings of the last run, then those the command line gives.
+    LoadSettings(SettingsPath());
+    ApplyGameSettings(options);
+
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0)
@@ -72,8 +88,23 @@ int main()
 
     auto application = std::make_unique<APPLICATION>();
     application->postQuit = PostQuit;
+    application->m_nextSeed = options.seed;
+    application->m_replayFolder = ReplayFolder();
+    application->m_savePath = LastSavePath();
     application->settingsPath = SettingsPath();
     if (application->Create(device.get(), &input) < 0) return 0;
+    if (!options.replay.empty())
+    {
+        std::string error;
+        if (!application->StartPlayback(options.replay, error))
+        {
+            std::fprintf(stderr, "vardek: %s\n", error.c_str());
+            application->Cleanup();
+            return 1;
+        }
+    }
+    else if (options.straightIn)
+        application->StartMatch();
 
     int32_t exitCode = 0;
     uint32_t previous = ClockMilliseconds();

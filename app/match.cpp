@@ -28,19 +28,38 @@ void MATCH::RemovePlayers()
 
 void MATCH::New(int32_t count, bool allComputer)
 {
+    New(SetupFromSettings(count, allComputer));
+}
+
+void MATCH::New(const MATCH_SETUP& setup)
+{
     // The last match's sides and effects go before the map they stand on is replaced.
     ClearEffects(effectList);
     RemovePlayers();
     terrain.Init(device, MATCH_MAP_SIZE, MATCH_MAP_SIZE);
-    CreatePlayers(count, allComputer);
+    CreatePlayers(setup);
+}
+
+MATCH_SETUP MATCH::SetupFromSettings(int32_t count, bool allComputer)
+{
+    return {count, unitLimitSetting, unitGrowthSetting, allComputer};
 }
 
 void MATCH::CreatePlayers(int32_t count, bool allComputer)
 {
+    CreatePlayers(SetupFromSettings(count, allComputer));
+}
+
+void MATCH::CreatePlayers(const MATCH_SETUP& setup)
+{
+    const bool allComputer = setup.allComputer;
     humanPlayer = allComputer ? -1 : 0;
     RemovePlayers();
-    count = std::clamp(count, 2, 4);
-    const SIDE_RULES rules{unitLimitSetting, UnitGrowthFactor()};
+    commands.clear();
+    frameCommands.clear();
+    const int32_t count = std::clamp(setup.sides, 2, 4);
+    const float growth = setup.growth >= 0 && setup.growth < 4 ? growthFactors[setup.growth] : 0.0f;
+    const SIDE_RULES rules{setup.unitLimit, growth};
     for (int32_t i = 0; i < count; ++i)
     {
         terrain.ShowProgress(TEXT_PLAYERS, float(i) / float(count));
@@ -63,6 +82,10 @@ PLAYER* MATCH::Human() const
 
 bool MATCH::Update(float elapsed, const MATCH_HOOKS& hooks)
 {
+    frameCommands = std::move(commands);
+    commands.clear();
+    for (const COMMAND& command : frameCommands)
+        ApplyCommand(command, players);
     UpdateEffects(effectList, elapsed);
     int32_t alive = 0;
     for (size_t i = 0; i < players.size(); ++i)

@@ -1,7 +1,8 @@
 // MATCH: one match's world and its frame. It owns the terrain, the sides and the computer players that
 // play them, and the program-wide effectList for the match's length, builds them as a new match does (the
 // map, then the sides of the side table with their colours, start tiles and the rules of the match
-// settings), and runs the match part of a frame in its fixed order: effects with real time, each side
+// settings), and runs the match part of a frame in its fixed order: the commands given since the last
+// frame, in the order they were given (players/command.h), then effects with real time, each side
 // with game time (real time × 2) followed by its computer player, the end-of-match test, then, when the
 // terrain's fogDirty flag is up, the fog grids from the human side and every object's visibility. The
 // game's camera, mouse, fog textures, minimap, interface and music go in through the frame's hooks at
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "ai/ai_controller.h"
+#include "players/command.h"
 #include "players/player.h"
 #include "terrain/terrain.h"
 
@@ -44,6 +46,16 @@ struct MATCH_HOOKS
     std::function<void()> afterVisibility; // the human side's commands, the music
 };
 
+// What a match is started with besides its seed: the menu's three settings and who plays side 0.
+struct MATCH_SETUP
+{
+    int32_t sides = 4;        // 2 … 4
+    int32_t unitLimit = 30;   // each side's unit limit
+    int32_t growth = 2;       // index into the growth table, 0 … 3
+    bool allComputer = false; // side 0 is a computer's too
+    bool operator==(const MATCH_SETUP&) const = default;
+};
+
 class MATCH
 {
   public:
@@ -55,10 +67,15 @@ class MATCH
     // Ends any match before, generates a new map from the shared generator's current state, then
     // CreatePlayers(count).
     void New(int32_t count, bool allComputer = false);
+    // The same with the settings given instead of the match settings' (a replay's).
+    void New(const MATCH_SETUP& setup);
+    // The match settings as they stand, with count sides.
+    static MATCH_SETUP SetupFromSettings(int32_t count, bool allComputer = false);
     // Replaces the sides with count (clamped to 2 … 4) sides of the side table, each with the unit limit
     // and growth of the match settings, the computer sides played at the difficulty setting. With allComputer
     // side 0 is played by a computer controller too and the match has no human side.
     void CreatePlayers(int32_t count, bool allComputer = false);
+    void CreatePlayers(const MATCH_SETUP& setup);
     // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
     // over: fewer than two sides alive, or the human side out. The frame still runs to its end.
     bool Update(float elapsed, const MATCH_HOOKS& hooks = {});
@@ -75,6 +92,11 @@ class MATCH
     std::vector<std::unique_ptr<AI_CONTROLLER>> controllers;
     int32_t humanPlayer = 0; // index of the human side; −1 when there is none
     double gameTime = 0;     // game seconds played
+    // Given since the last frame, carried out at the start of the next; the human side's are made in one
+    // frame's update and render and act before anything else of the next frame's, so that nothing of the
+    // match has moved between the click and the order (it is the same state the click saw).
+    std::vector<COMMAND> commands;
+    std::vector<COMMAND> frameCommands; // those the last frame carried out, in order, dropped ones too
 
   private:
     std::vector<const MAPOBJECT*> humanObjects; // scratch list for the fog grids

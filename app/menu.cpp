@@ -103,7 +103,15 @@ MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse)
             mouse.SetClickDelay(CLICK_DELAY_MS);
             Step(strip);
         }
+    if (art.canContinue &&
+        mouse.Clicked(CONTINUE_RECT.left, CONTINUE_RECT.top, CONTINUE_RECT.right, CONTINUE_RECT.bottom))
+    {
+        mouse.SetClickDelay(CLICK_DELAY_MS);
+        choice = MENU_CHOICE::CONTINUE;
+    }
     if (art.sprite) art.sprite->End();
+    if (art.font && art.canContinue)
+        DrawLabel(*art.font, CONTINUE_RECT.left + 10, CONTINUE_RECT.top, CONTINUE_TEXT);
     if (art.font)
     {
         DrawLabel(*art.font, 300, 2,

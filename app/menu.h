@@ -1,9 +1,10 @@
 // The main menu between matches: a background picture, three items down the right edge (start a match, the
-// options, quit), the three match settings along the top and the difficulty at the bottom left, each
-// stepped by a click on its strip. RenderMenu draws the menu and acts on its clicks in the same call, during
-// the frame's render; it changes only the match settings and hands "start a match" or "quit" back to its
-// caller, which builds the match or ends the game. The menu reads the mouse through MENU_MOUSE, so it can be
-// driven by any pointer the caller adapts, scripted ones included.
+// options, quit), below them a line to continue the last saved match when there is one, the three match
+// settings along the top and the difficulty at the bottom left, each stepped by a click on its strip.
+// RenderMenu draws the menu and acts on its clicks in the same call, during the frame's render; it changes
+// only the match settings and hands the chosen item back to its caller, which builds or loads the match,
+// opens the options or ends the game. The menu reads the mouse through MENU_MOUSE, so it can be driven by
+// any pointer the caller adapts, scripted ones included.
 #pragma once
 
 #include "platform/device.h"
@@ -44,7 +45,12 @@ struct MENU_ART
     FONT* font = nullptr;          // the labels' font, "Arial Black" 32
     TEXTURE* background = nullptr; // MENU_BACKGROUND_FILE, drawn at (0, 0)
     TEXTURE* items = nullptr;      // MENU_ITEMS_FILE
+    bool canContinue = false;      // a saved match is there: CONTINUE_TEXT is offered below the items
 };
+
+// The offer to continue the last saved match (Shift-JIS "続きから"), drawn from CONTINUE_RECT's corner.
+inline constexpr const char* CONTINUE_TEXT = "\x91\xB1\x82\xAB\x82\xA9\x82\xE7";
+constexpr RECT CONTINUE_RECT{600, 450, 800, 480};
 
 // What a menu frame asks of its caller.
 enum class MENU_CHOICE
@@ -53,6 +59,7 @@ enum class MENU_CHOICE
     START_MATCH, // item 0: leave the menu and build a new match
     OPTIONS,     // item 1: the options screen (app/options_menu.h)
     QUIT,        // item 2: end the game
+    CONTINUE,    // the continue line: load the last saved match
 };
 
 // Draws the menu (between the frame's BeginScene and EndScene, before the cursor) and acts on its clicks:

@@ -34,6 +34,16 @@ class TERRAIN;
 class MAPOBJECT;
 using OBJECT_REF = std::weak_ptr<MAPOBJECT>;
 
+// The name an object keeps for its whole match, whatever list it sits in or address it has: the index of
+// the side that made it and the serial number that side gave it (1 for its first object, then counting
+// up). Throw-away objects keep serial 0, which names nothing.
+struct OBJECT_ID
+{
+    int32_t side = -1;
+    uint32_t serial = 0;
+    bool operator==(const OBJECT_ID&) const = default;
+};
+
 enum UNIT_TYPE : int32_t
 {
     FARMER = 0,
@@ -108,6 +118,7 @@ class MAPOBJECT : public std::enable_shared_from_this<MAPOBJECT>
     bool visible = false;              // drawn only when set; from the human side's fog of war
     GROUP_OBSERVER* aiGroup = nullptr; // the computer player's group of the object, or null; not owned
     int32_t controlGroup = -1;         // the human's digit-key group, −1 for none
+    OBJECT_ID id;                      // given by the side that made it
 };
 
 // Price in resource units of a unit or building type; 100 for an unknown type.

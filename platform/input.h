@@ -27,6 +27,8 @@ enum KEY : int32_t
     KEY_0 = 0x30,
     KEY_9 = 0x39,
     KEY_P = 0x50,
+    KEY_F5 = 0x74,       // saves the match
+    KEY_F9 = 0x78,       // loads the last save
     KEY_ADD = 0x6B,      // keypad plus
     KEY_SUBTRACT = 0x6D, // keypad minus
 };

@@ -130,17 +130,16 @@ void HUMAN_CONTROL::HandleCommands(CONTROL_MOUSE& mouse, const std::vector<std::
             if (d > 0 && d < best) best = d, target = object.get();
         }
     }
-    // An order may take a farmer out of the list (it starts a building), so go over a copy.
-    std::vector<std::shared_ptr<MAPOBJECT>> own = side.objects;
-    for (const auto& object : own)
-    {
-        if (object->isBuilding || !object->selected) continue;
-        auto& unit = static_cast<UNIT&>(*object);
-        if (target)
-            unit.Attack(target);
-        else
-            unit.MoveTo(mouse.TileX(), mouse.TileY(), false, true, UNIT::Moving);
-    }
+    COMMAND command;
+    command.kind = target ? COMMAND_KIND::ATTACK : COMMAND_KIND::MOVE;
+    command.side = side.team;
+    if (target)
+        command.object = target->id;
+    else
+        command.tile = {mouse.TileX(), mouse.TileY()};
+    for (const auto& object : side.objects)
+        if (!object->isBuilding && object->selected) command.units.push_back(object->id);
+    if (!command.units.empty()) commands.push_back(std::move(command));
 }
 
 void HUMAN_CONTROL::DrawOverlays(const CAMERA& camera)
@@ -165,12 +164,18 @@ void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER
         mouse.SetClickDelay(CLICK_DELAY);
         if (allowed)
         {
-            // The builder may have died or gone into another building since it was chosen.
-            std::shared_ptr<MAPOBJECT> farmer = builder.lock();
-            bool living = farmer && !farmer->dead && !farmer->isBuilding &&
-                          std::any_of(side.objects.begin(), side.objects.end(),
-                                      [&](const auto& o) { return o == farmer; });
-            if (living) static_cast<UNIT&>(*farmer).Build(placingType, x, y);
+            // The builder may have died or gone into another building since it was chosen; the match
+            // then drops the command.
+            if (std::shared_ptr<MAPOBJECT> farmer = builder.lock())
+            {
+                COMMAND command;
+                command.kind = COMMAND_KIND::BUILD;
+                command.side = side.team;
+                command.object = farmer->id;
+                command.type = placingType;
+                command.tile = {x, y};
+                commands.push_back(std::move(command));
+            }
             placing = false;
         }
     }
@@ -270,7 +275,14 @@ void HUMAN_CONTROL::RenderPanel(CONTROL_MOUSE& mouse)
             placing = true;
         }
         else
-            static_cast<BUILDING&>(*counts.lastSelected).Train(button.icon);
+        {
+            COMMAND command;
+            command.kind = COMMAND_KIND::TRAIN;
+            command.side = side.team;
+            command.object = counts.lastSelected->id;
+            command.type = button.icon;
+            commands.push_back(std::move(command));
+        }
     }
     if (uiSprite)
     {

@@ -6,6 +6,10 @@
 // cursor as a green or red preview until a left click lays it on allowed ground or a right click drops it.
 // Two counters at the top left show the money and the living units against the limit.
 //
+// Orders change the match, so they are not carried out here: each one becomes a COMMAND
+// (players/command.h) in `commands`, which the application hands to the match for its next frame.
+// Selection, the preview and the control groups are the interface's own and change at once.
+//
 // The application calls HandleCommands in its update, after the mouse and camera, and the four drawing
 // operations in its render in the order DrawOverlays, RenderPlacement, RenderSelection, RenderPanel: each
 // click that one of them acts on starts the mouse's click delay, which hides the button from the later
@@ -17,6 +21,7 @@
 #include "platform/utility/font.h"
 #include "platform/utility/line.h"
 #include "platform/utility/sprite.h"
+#include "players/command.h"
 #include "players/player.h"
 #include "render/camera.h"
 #include "render/ray.h"
@@ -88,8 +93,9 @@ class HUMAN_CONTROL
   public:
     explicit HUMAN_CONTROL(PLAYER& side) : side(side) {}
 
-    // A right click (not while placing, not over the minimap or panel): attack the nearest enemy box the
-    // cursor's ray meets, else walk to the tile under the cursor. sides are the match's, this one among them.
+    // A right click (not while placing, not over the minimap or panel): the selected units are to attack
+    // the nearest enemy box the cursor's ray meets, else walk to the tile under the cursor. sides are the
+    // match's, this one among them.
     void HandleCommands(CONTROL_MOUSE& mouse, const std::vector<std::unique_ptr<PLAYER>>& sides,
                         CAMERA& camera);
     // The selection markers and training beams of the side's objects in view.
@@ -106,12 +112,13 @@ class HUMAN_CONTROL
     // A world point through the device's viewport, view and projection, truncated toward zero.
     SCREEN_POINT ProjectToScreen(const VECTOR3& point) const;
 
-    PLAYER& side;            // the human side; not owned
-    int32_t placingType = 0; // BUILDING_TYPE chosen on the panel
-    bool dragging = false;   // a selection rectangle is being dragged
-    bool placing = false;    // the placement preview is up
-    SCREEN_POINT dragStart;  // where the rectangle began
-    OBJECT_REF builder;      // the lone selected unit when the panel was last drawn; lays the building
+    PLAYER& side;                  // the human side; not owned
+    int32_t placingType = 0;       // BUILDING_TYPE chosen on the panel
+    bool dragging = false;         // a selection rectangle is being dragged
+    bool placing = false;          // the placement preview is up
+    SCREEN_POINT dragStart;        // where the rectangle began
+    OBJECT_REF builder;            // the lone selected unit when the panel was last drawn; lays the building
+    std::vector<COMMAND> commands; // made and not yet taken by the match, in the order made
 
   private:
     bool InDeadZone(const CONTROL_MOUSE& mouse) const;

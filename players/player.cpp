@@ -63,6 +63,7 @@ MAPOBJECT* PLAYER::AddObject(int32_t type, int32_t x, int32_t y, bool building, 
         ++buildingsAdded;
     else
         object = std::make_shared<UNIT>(type, team, x, y, terrain, this, device), ++unitsAdded;
+    object->id = {team, ++serialsGiven};
     objects.push_back(object);
     return object.get();
 }
@@ -199,6 +200,14 @@ void PLAYER::UpdateVisibility()
                 seen = gridAt(terrain->explored, x, y);
         object->visible = seen;
     }
+}
+
+MAPOBJECT* PLAYER::FindObject(uint32_t serial) const
+{
+    if (serial == 0) return nullptr;
+    auto found = std::find_if(objects.begin(), objects.end(),
+                              [serial](const auto& o) { return o->id.serial == serial; });
+    return found == objects.end() ? nullptr : found->get();
 }
 
 MAP_POINT PLAYER::AveragePosition() const

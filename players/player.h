@@ -71,6 +71,9 @@ class PLAYER final : public SIDE
     void UpdateVisibility();
     // Integer mean of the objects' tiles, the dead and buildings included; (0, 0) with none.
     MAP_POINT AveragePosition() const;
+    // The object of the side's list with this serial number, or null (never given, removed, or waiting
+    // inside a building).
+    MAPOBJECT* FindObject(uint32_t serial) const;
 
     float resources = 0;                             // money
     int32_t unitLimit = 0;                           // from the match's rules
@@ -89,6 +92,7 @@ class PLAYER final : public SIDE
     int32_t unitsAdded = 0;      // units ever made for the side, the first farmer included
     int32_t buildingsAdded = 0;  // buildings ever laid down by the side
     int32_t kills = 0;           // enemy units and buildings this side's units have destroyed
+    uint32_t serialsGiven = 0;   // the serial number of the side's newest object
 
   private:
     bool IsLeaving(const MAPOBJECT* object) const;

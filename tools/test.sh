@@ -16,12 +16,10 @@ xvfb-run -a -s '-screen 0 1024x768x24' \
 # The end-to-end tests (label e2e) play the whole game from outside, in the build above; the sanitizer
 # build skips them. The play test runs alone on this display; the damaged-install tests, one per file,
 # bring X servers of their own and run side by side, one more than the cores, since each spends part of
-# its time waiting on its game's screen. The game draws a new map from the clock at every start and has
-# no way to be given a seed: should a map still defeat the scripted player, the test gets up to three
-# starts, each on a new map.
+# its time waiting on its game's screen. The play test starts the game on a fixed seed, so it plays one
+# known map every run.
 xvfb-run -a -s '-screen 0 1024x768x24' \
-  ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$((jobs + 1))" --repeat until-pass:3 \
-  --timeout 900
+  ctest --test-dir build -L e2e --output-on-failure --no-tests=error -j"$((jobs + 1))" --timeout 900
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

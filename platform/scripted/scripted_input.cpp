@@ -24,6 +24,8 @@ bool IsGameKey(int32_t virtualKey)
     case KEY_UP:
     case KEY_RIGHT:
     case KEY_DOWN:
+    case KEY_F5:
+    case KEY_F9:
     case KEY_ADD:
     case KEY_SUBTRACT:
         return true;

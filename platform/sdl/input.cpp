@@ -66,6 +66,10 @@ SCANCODES ScancodesOf(int32_t virtualKey)
         return {SDL_SCANCODE_DOWN};
     case KEY_P:
         return {SDL_SCANCODE_P};
+    case KEY_F5:
+        return {SDL_SCANCODE_F5};
+    case KEY_F9:
+        return {SDL_SCANCODE_F9};
     case KEY_ADD:
         return {SDL_SCANCODE_KP_PLUS};
     case KEY_SUBTRACT:

@@ -126,10 +126,13 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         PIXELS result = frame(10);
         ASSERT_TRUE(app.m_resultActive);
         Keep(device, "application-result");
-        // White text in its band and nothing else on the screen, its ink centred on the window.
+        // White text in its band, the seed in the band below, and nothing else on the screen, the result's
+        // ink centred on the window.
         EXPECT_GT(Share(result, 300, 280, 500, 320, White), 0.05);
+        EXPECT_GT(Share(result, 250, 330, 550, 370, White), 0.02) << "no seed under the result";
         EXPECT_EQ(Share(result, 0, 0, 800, 275, Lit), 0.0);
-        EXPECT_EQ(Share(result, 0, 325, 800, 600, Lit), 0.0);
+        EXPECT_EQ(Share(result, 0, 320, 800, 328, Lit), 0.0);
+        EXPECT_EQ(Share(result, 0, 375, 800, 600, Lit), 0.0);
         int left = 800, right = 0;
         for (int y = 280; y < 320; ++y)
             for (int x = 0; x < 800; ++x)

@@ -1,9 +1,13 @@
 // The game on the headless device, driven by scripted input as a player would drive it: the four states
 // and their ways out, the result screen's timer and text, the digit keys of the control groups, and a run
 // without any of the game's files.
+#include "app/state_hash.h"
 #include "effects/effect.h"
 #include "game_script.h"
 #include "tests/platform/scratch_folder.h"
+
+#include <algorithm>
+#include <filesystem>
 
 TEST_F(Application, IntroThenMenuThenMatchThenResultThenMenuAgain)
 {
@@ -75,6 +79,217 @@ TEST_F(Application, TheLastSideStandingWins)
     game.Frame(10);
     EXPECT_TRUE(game.app.m_resultActive);
     EXPECT_STREQ(game.app.ResultText(), RESULT_WON_TEXT);
+}
+
+TEST_F(Application, AGivenSeedGivesTheSameMatchAndTheResultScreenShowsIt)
+{
+    uint64_t hashes[2] = {};
+    for (uint64_t& hash : hashes)
+    {
+        GAME game({});
+        game.app.m_nextSeed = 7;
+        game.app.StartMatch();
+        EXPECT_FALSE(game.app.m_introActive || game.app.m_menuActive);
+        ASSERT_NE(game.app.Human(), nullptr);
+        game.Frames(100, 20);
+        hash = StateHash(game.app.m_match);
+        EXPECT_EQ(game.app.m_seed, 7u);
+        EXPECT_EQ(game.app.SeedText(), std::string(RESULT_SEED_LABEL) + "7");
+        // The seed is the first match's: the next one draws its own.
+        game.app.StartMatch();
+        EXPECT_FALSE(game.app.m_nextSeed.has_value());
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST_F(Application, EveryMatchIsRecordedWholeAndAFolderThatCannotBeWrittenLeavesTheMatchPlaying)
+{
+    SCRATCH_FOLDER scratch;
+    GAME game({});
+    game.app.m_replayFolder = scratch.Path("replays");
+    game.app.m_nextSeed = 12;
+    game.app.StartMatch();
+    ASSERT_TRUE(game.app.m_replay.IsOpen());
+    game.Frames(400, 30);
+    game.app.Human()->objects[0]->TakeDamage(100000, nullptr);
+    game.Frame(30);
+    ASSERT_TRUE(game.app.m_resultActive);
+    EXPECT_FALSE(game.app.m_replay.IsOpen()) << "closed with the match";
+    REPLAY replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplay(game.app.m_replay.Path(), replay, error)) << error;
+    EXPECT_EQ(replay.header.seed, 12u);
+    EXPECT_EQ(replay.frames.size(), 401u);
+    EXPECT_EQ(replay.hashes.back().hash, StateHash(game.app.m_match));
+
+    // The next match goes to a folder that cannot be made: it plays unrecorded.
+    game.app.m_replayFolder = "/proc/vardek-replays";
+    game.app.StartMatch();
+    EXPECT_FALSE(game.app.m_replay.IsOpen());
+    const float before = game.app.Human()->resources;
+    game.Frames(10, 30);
+    EXPECT_GT(game.app.Human()->resources, before);
+}
+
+// A match of seed 9 played for a fixed run of frames of uneven length, with the human side's farmer sent
+// off now and then as clicks would send it; before the frames listed, the game saves and loads again.
+uint64_t PlayWithSavesAndLoads(const std::vector<int>& reloads, const std::string& folder)
+{
+    GAME game({});
+    APPLICATION& app = game.app;
+    app.m_replayFolder = folder + "/replays";
+    app.m_savePath = folder + "/last.save";
+    app.m_nextSeed = 9;
+    app.StartMatch();
+    app.Human()->objects[0]->selected = true;
+    for (int frame = 0; frame < 1500; ++frame)
+    {
+        if (std::find(reloads.begin(), reloads.end(), frame) != reloads.end())
+        {
+            EXPECT_TRUE(app.SaveGame()) << frame;
+            const VECTOR3 target = app.m_camera.target;
+            EXPECT_TRUE(app.LoadGame()) << frame;
+            EXPECT_EQ(app.m_camera.target.x, target.x) << frame;
+            EXPECT_TRUE(app.Human()->objects[0]->selected) << frame;
+        }
+        game.Frame(frame % 7 == 0 ? 33 : 16);
+        // As a click in this frame's render would: carried out in the next frame.
+        if (frame % 200 == 0 && app.m_humanControl)
+        {
+            COMMAND walk{COMMAND_KIND::MOVE, 0, {{0, 1}}, {}, 0, {25 + frame / 100, 28}};
+            app.m_humanControl->commands.push_back(walk);
+        }
+    }
+    EXPECT_FALSE(app.m_resultActive);
+    return StateHash(app.m_match);
+}
+
+TEST_F(Application, AMatchSavedAndLoadedGoesOnAsIfNeverSaved)
+{
+    SCRATCH_FOLDER scratch;
+    const uint64_t unsaved = PlayWithSavesAndLoads({}, scratch.Path("a"));
+    // Saved and loaded at the start, well into the match, and twice with an order not yet carried out.
+    EXPECT_EQ(PlayWithSavesAndLoads({0, 201, 901, 1401}, scratch.Path("b")), unsaved);
+
+    // The recording after the last load holds the whole match: it plays again to its end.
+    size_t files = 0, longest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("b/replays")))
+    {
+        REPLAY replay;
+        std::string error;
+        EXPECT_TRUE(ReadReplay(entry.path().string(), replay, error)) << error;
+        longest = std::max(longest, replay.frames.size());
+        ++files;
+    }
+    EXPECT_EQ(files, 5u) << "one for the match and one for each load";
+    EXPECT_EQ(longest, 1500u);
+}
+
+TEST_F(Application, F5SavesOnceAPressAndF9LoadsTheSave)
+{
+    SCRATCH_FOLDER scratch;
+    // F5 held from 1.0 s to 1.5 s, again from 3.0 s to 3.2 s; F9 from 4.0 s.
+    GAME game({INPUT_EVENT::Key(1000, KEY_F5, true), INPUT_EVENT::Key(1500, KEY_F5, false),
+               INPUT_EVENT::Key(3000, KEY_F5, true), INPUT_EVENT::Key(3200, KEY_F5, false),
+               INPUT_EVENT::Key(4000, KEY_F9, true), INPUT_EVENT::Key(4200, KEY_F9, false)});
+    APPLICATION& app = game.app;
+    app.m_replayFolder = scratch.Path("replays");
+    app.m_savePath = scratch.Path("last.save");
+    app.m_nextSeed = 3;
+    app.StartMatch();
+    game.Frames(55, 20); // into the first press
+    EXPECT_TRUE(std::filesystem::exists(app.m_savePath));
+    std::filesystem::remove(app.m_savePath);
+    game.Frames(45, 20); // still held: no second save
+    EXPECT_FALSE(std::filesystem::exists(app.m_savePath));
+    game.Frames(60, 20); // the second press, seen by the 150th frame before it plays
+    ASSERT_TRUE(std::filesystem::exists(app.m_savePath));
+    const double saved = 149 * 0.04;
+    game.Frames(35, 20);
+    EXPECT_GT(app.m_match.gameTime, saved + 1.0);
+    game.Frames(5, 20); // F9 in the last: the match is back where it was saved, and one frame on
+    EXPECT_NEAR(app.m_match.gameTime, saved + 0.04, 0.001);
+}
+
+TEST_F(Application, APlaybackShowsTheRecordedMatchAtTheChosenSpeedAndMeetsItsHashes)
+{
+    SCRATCH_FOLDER scratch;
+    std::string file;
+    uint64_t recordedHash = 0;
+    {
+        GAME game({});
+        game.app.m_replayFolder = scratch.Path("replays");
+        game.app.m_nextSeed = 6;
+        game.app.StartMatch();
+        game.app.m_humanControl->commands.push_back({COMMAND_KIND::MOVE, 0, {{0, 1}}, {}, 0, {36, 36}});
+        for (int frame = 0; frame < 700; ++frame)
+            game.Frame(frame % 5 ? 16 : 31);
+        recordedHash = StateHash(game.app.m_match);
+        file = game.app.m_replay.Path();
+    } // the recording closes with the game
+    // Digit 0 pauses from 1 s; digit 6 plays the rest as fast as it goes from 3 s.
+    GAME game({INPUT_EVENT::Key(1000, KEY_0, true), INPUT_EVENT::Key(1100, KEY_0, false),
+               INPUT_EVENT::Key(3000, KEY_0 + 6, true), INPUT_EVENT::Key(3100, KEY_0 + 6, false)});
+    APPLICATION& app = game.app;
+    std::string error;
+    EXPECT_FALSE(app.StartPlayback(scratch.Path("none.replay"), error));
+    EXPECT_EQ(error, scratch.Path("none.replay") + ": No such file or directory");
+    ASSERT_TRUE(app.StartPlayback(file, error)) << error;
+    EXPECT_FALSE(app.m_introActive || app.m_menuActive);
+    EXPECT_EQ(app.m_humanControl, nullptr) << "no orders are taken";
+    game.Frames(45, 20); // 0.9 s at 1×: the recorded frames of 0.9 s of real time
+    EXPECT_NEAR(app.m_match.gameTime, 1.8, 0.07);
+    game.Frames(10, 20);
+    const double paused = app.m_match.gameTime;
+    game.Frames(50, 20);
+    EXPECT_EQ(app.m_match.gameTime, paused);
+    game.Frames(60, 20);
+    EXPECT_EQ(app.m_playback.nextFrame, app.m_playback.replay.frames.size());
+    EXPECT_EQ(StateHash(app.m_match), recordedHash);
+}
+
+TEST_F(Application, TheMenuContinuesTheLastSavedMatch)
+{
+    SCRATCH_FOLDER scratch;
+    const std::string save = scratch.Path("last.save");
+    uint64_t savedHash = 0;
+    {
+        GAME game({});
+        game.app.m_replayFolder = scratch.Path("replays");
+        game.app.m_savePath = save;
+        game.app.m_nextSeed = 21;
+        game.app.StartMatch();
+        game.Frames(120, 20);
+        ASSERT_TRUE(game.app.SaveGame());
+        savedHash = StateHash(game.app.m_match);
+    }
+    // A new run: the click on the continue line, once the menu shows, loads the save.
+    GAME game(
+        {MoveTo(60000, 700, 465), INPUT_EVENT::Button(60005, 0, true), INPUT_EVENT::Button(60015, 0, false)});
+    game.app.m_replayFolder = scratch.Path("replays");
+    game.app.m_savePath = save;
+    game.Frame(60000);
+    ASSERT_TRUE(game.app.m_menuActive);
+    game.Frame(10);
+    ASSERT_FALSE(game.app.m_menuActive);
+    ASSERT_NE(game.app.Human(), nullptr);
+    EXPECT_EQ(StateHash(game.app.m_match), savedHash);
+}
+
+TEST_F(Application, ASaveThatCannotBeReadIsRefusedAndTheMatchGoesOn)
+{
+    SCRATCH_FOLDER scratch;
+    GAME game({});
+    game.app.m_savePath = scratch.Write("last.save", {'n', 'o'});
+    game.app.m_nextSeed = 4;
+    game.app.StartMatch();
+    game.Frames(10, 16);
+    const uint64_t before = StateHash(game.app.m_match);
+    EXPECT_FALSE(game.app.LoadGame());
+    EXPECT_EQ(StateHash(game.app.m_match), before);
+    EXPECT_FALSE(game.app.SaveGame()) << "not recorded, so nothing to save";
+    game.Frames(10, 16);
+    EXPECT_FALSE(game.app.m_menuActive);
 }
 
 TEST_F(Application, EscapeQuitsOutsideAMatchAndInAMatchOpensItsMenu)

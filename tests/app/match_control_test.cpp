@@ -2,6 +2,7 @@
 // key, the pace keys, digit taps shorter than the reads, and the intro ended early.
 #include "app/options.h"
 #include "app/options_menu.h"
+#include "app/settings_file.h"
 #include "game_script.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -265,9 +266,7 @@ TEST_F(Application, TheOptionsScreenOpensFromTheMenuAndWhatItSetsIsRemembered)
     ASSERT_TRUE(std::filesystem::exists(path));
     const int32_t remembered = musicVolumeOption;
     musicVolumeOption = volumeBefore;
-    {
-        GAME next({}, 1000, path); // the next run reads them as it starts
-        EXPECT_EQ(musicVolumeOption, remembered);
-    }
+    LoadSettings(path); // as the next run's start does
+    EXPECT_EQ(musicVolumeOption, remembered);
     musicVolumeOption = volumeBefore;
 }

@@ -1,5 +1,6 @@
 // The menu's logic, driven by a pointer whose clock the test sets: the settings' stepping and wrap, a
-// click on the line two strips share, a held button, and the items' choices.
+// click on the line two strips share, a held button, the items' choices, and the file that keeps the
+// settings between runs.
 #include "app/match_settings.h"
 #include "app/menu.h"
 
@@ -30,10 +31,12 @@ class FAKE_MOUSE final : public MENU_MOUSE
     void SetClickDelay(uint32_t milliseconds) override { delayUntil = now + milliseconds; }
 
     // Presses at (x, y) for one menu frame, then lets the delay run out.
-    MENU_CHOICE ClickAt(int32_t atX, int32_t atY)
+    MENU_CHOICE ClickAt(int32_t atX, int32_t atY, bool canContinue = false)
     {
         x = atX, y = atY, leftHeld = true;
-        MENU_CHOICE choice = RenderMenu({}, *this);
+        MENU_ART art;
+        art.canContinue = canContinue;
+        MENU_CHOICE choice = RenderMenu(art, *this);
         leftHeld = false;
         now += 300;
         return choice;
@@ -152,6 +155,12 @@ TEST_F(MENU_TEST, ItemsStartAMatchOpenTheOptionsOrQuit)
     };
     for (const CASE& c : cases)
         EXPECT_EQ(mouse.ClickAt(c.x, c.y), c.choice) << c.x << ", " << c.y;
+    // The continue line answers only while a saved match is there.
+    EXPECT_EQ(mouse.ClickAt(700, 465), MENU_CHOICE::NONE);
+    EXPECT_EQ(mouse.ClickAt(700, 465, true), MENU_CHOICE::CONTINUE);
+    EXPECT_EQ(mouse.ClickAt(600, 450, true), MENU_CHOICE::CONTINUE);
+    EXPECT_EQ(mouse.ClickAt(700, 481, true), MENU_CHOICE::NONE);
+    EXPECT_EQ(mouse.ClickAt(700, 350, true), MENU_CHOICE::QUIT);
     EXPECT_EQ(playerCountSetting, 4) << "no item touches the settings";
     EXPECT_EQ(unitLimitSetting, 30);
     EXPECT_EQ(unitGrowthSetting, 2);

@@ -50,6 +50,9 @@ class GAME
     explicit GAME(const std::string& folder)
     {
         char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
+        // The match's replay and the menu's settings stay in the game's own folder, not the user's.
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());

@@ -1,10 +1,10 @@
 // The whole game from outside, as a player plays it: the real program in its window, driven only by
 // synthetic X input (relative mouse motion, buttons, wheel, keys) and watched only through screenshots of
-// its window. The intro ends, the menu steps a setting and starts a match, the farmer is selected by a
-// click, a townhall is chosen on the panel and laid on grass once the money allows, it rises and
-// finishes, it trains a farmer, a right click walks the units away, the wheel zooms in, a larger window
-// shows the picture scaled, and Escape ends the game with code 0. Every screenshot is kept as PNG in the
-// build tree (e2e/), and each is checked for what must be on it.
+// its window, on one known map (a fixed seed). The intro ends, the menu steps a setting and starts a
+// match, the farmer is selected by a click, a townhall is chosen on the panel and laid on grass once the
+// money allows, it rises and finishes, it trains a farmer, a right click walks the units away, the wheel
+// zooms in, a larger window shows the picture scaled, and Escape ends the game with code 0. Every
+// screenshot is kept as PNG in the build tree (e2e/), and each is checked for what must be on it.
 #include "shell.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,10 @@ extern char** environ;
 namespace
 {
 using namespace std::chrono_literals;
+
+// The map every run plays on: the same hills, rock and trees around the same start, so that each step
+// below clicks where it is known to act.
+constexpr const char* PLAY_SEED = "7";
 
 struct RGB
 {
@@ -116,11 +120,13 @@ class GAME_PROCESS
         std::filesystem::create_directories(shots);
         std::filesystem::current_path(VARDEK_BIN_DIR);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The menu's settings go to a folder of the test's, fresh each run, not the user's.
-        const std::string config = (shots / "config").string();
-        std::filesystem::remove_all(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
+        // The match's replay and the menu's settings go beside the screenshots, not into the user's folders,
+        // and the menu starts from its initial settings.
+        std::filesystem::remove_all(DataFolder());
+        setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (DataFolder() + "/config").c_str(), 1);
+        char* argv[] = {const_cast<char*>(VARDEK_GAME), const_cast<char*>("--seed"),
+                        const_cast<char*>(PLAY_SEED), nullptr};
         if (posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environ) != 0) return false;
         window = Shell("timeout 20 xdotool search --sync --onlyvisible --name '^Vardek$' | head -n 1");
         if (window.empty()) return false;
@@ -204,6 +210,8 @@ class GAME_PROCESS
         Click(button);
     }
     void HoldKey(const std::string& key) { Shell("xdotool keydown " + key + " sleep 0.3 keyup " + key); }
+
+    std::string DataFolder() const { return (shots / "data").string(); }
 
     int cursorX = 400, cursorY = 300; // where the game's cursor is, as far as the test knows
     std::string window;               // the X window id
@@ -334,32 +342,12 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
         << "the townhall never became affordable";
     game.ClickAt(690, 475);
 
-    // The building stands up and to the left of the tile under the cursor, on flat open ground only. A
-    // click where it may not stand keeps the preview up; one where it may lays it down and brings the panel
-    // back. The map, and so where hills, rock and trees stand, differs from run to run: spots on a grid over
-    // the view are tried, those whose building comes nearest the farmer first, clear of the minimap, the
-    // counters and the panel (a click there would act on them).
-    std::vector<std::array<int, 2>> sites;
-    for (int y = 200; y <= 440; y += 30)
-        for (int x = 140; x <= 640; x += 40)
-            if (x < 600 || y > 210) sites.push_back({x, y});
-    auto farFromFarmer = [](const std::array<int, 2>& site)
-    { return std::hypot(site[0] - 35 - 400, (site[1] - 20 - 292) * 1.5); };
-    std::stable_sort(sites.begin(), sites.end(),
-                     [&](const auto& a, const auto& b) { return farFromFarmer(a) < farFromFarmer(b); });
-    int siteX = 0, siteY = 0;
-    for (const auto& site : sites)
-    {
-        game.MoveTo(site[0], site[1]);
-        game.Click(1);
-        if (PanelShown(game.Shot("09-site-tried")))
-        {
-            siteX = site[0], siteY = site[1];
-            break;
-        }
-    }
-    ASSERT_NE(siteX, 0) << "no spot for a townhall found in view (" << sites.size() << " tried)";
-    std::cout << "townhall laid at (" << siteX << ", " << siteY << ")\n";
+    // The building stands up and to the left of the tile under the cursor, on flat open ground only. On
+    // this map the open grass below and left of the farmer takes it: the click lays it down and brings the
+    // panel back.
+    const int siteX = 380, siteY = 320;
+    game.ClickAt(siteX, siteY);
+    ASSERT_TRUE(PanelShown(game.Shot("09-site-chosen"))) << "the townhall was not laid down";
 
     // The farmer walks over, lays it down and it rises; finished, a click on it offers a farmer.
     game.MoveTo(520, 560);
@@ -402,31 +390,17 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     Shell("xdotool sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(400ms);
     SHOT arrived = game.Shot("17-units-selected");
-    // The walk shows as red (the side's colour) appearing around the goal. A goal on rock, or past the
-    // cliffs that ring a valley, may be out of reach: goals on every side of the base, far and near, are
-    // tried, those farthest from the new building (its roof and banners are red too) first, until the
-    // units are seen to reach one.
-    std::vector<std::array<int, 2>> goals = {{150, 300}, {600, 320}, {400, 170}, {240, 430}, {560, 420},
-                                             {280, 270}, {520, 270}, {290, 420}, {510, 430}, {400, 460}};
-    std::stable_sort(
-        goals.begin(), goals.end(),
-        [&](const auto& a, const auto& b)
-        { return std::hypot(a[0] - siteX, a[1] - siteY) > std::hypot(b[0] - siteX, b[1] - siteY); });
-    auto redAround = [](const SHOT& shot, const std::array<int, 2>& goal)
+    // The walk shows as red (the side's colour) appearing around the goal, on open ground away from the
+    // new building (its roof and banners are red too).
+    const std::array<int, 2> goal{520, 420};
+    auto redAround = [&](const SHOT& shot)
     { return shot.Share(goal[0] - 40, goal[1] - 50, goal[0] + 40, goal[1] + 40, TeamRed) * 80 * 90; };
-    bool moved = false;
-    for (const auto& goal : goals)
-    {
-        const SHOT before = game.Shot("17-units-selected");
-        game.ClickAt(goal[0], goal[1], 3);
-        game.MoveTo(520, 560);
-        arrived = game.WaitFor("18-units-moved", 15s,
-                               [&](const SHOT& shot)
-                               { return redAround(shot, goal) > redAround(before, goal) + 12; });
-        moved = redAround(arrived, goal) > redAround(before, goal) + 12;
-        if (moved) break;
-    }
-    EXPECT_TRUE(moved) << "no red unit reached any goal";
+    const SHOT beforeWalk = game.Shot("17-units-selected");
+    game.ClickAt(goal[0], goal[1], 3);
+    game.MoveTo(520, 560);
+    arrived = game.WaitFor("18-units-moved", 15s,
+                           [&](const SHOT& shot) { return redAround(shot) > redAround(beforeWalk) + 12; });
+    EXPECT_GT(redAround(arrived), redAround(beforeWalk) + 12) << "no red unit reached the goal";
 
     // The wheel turned forward brings the camera closer: the whole view changes, the interface stays.
     Shell("xdotool click --repeat 20 --delay 80 4");
@@ -466,4 +440,13 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     ASSERT_TRUE(MenuShown(game.WaitFor("25-menu-after-the-match", 15s, MenuShown)));
     game.HoldKey("Escape");
     EXPECT_EQ(game.WaitForExit(10s), 0);
+    // The match's replay, closed whole at the surrender, plays again headless to every state hash the game
+    // recorded.
+    const std::string replays = game.DataFolder() + "/vardek/replays";
+    const std::string file = Shell("ls '" + replays + "'/*.replay 2>/dev/null | head -n 1");
+    ASSERT_FALSE(file.empty()) << "no replay in " << replays;
+    const std::string check = Shell("'" VARDEK_BIN_DIR "/vardek-sim' --replay '" +
+                                    file.substr(0, file.size() - 1) + "' 2>&1; echo \"exit $?\"");
+    EXPECT_NE(check.find("\"firstDifference\": null"), std::string::npos) << check;
+    EXPECT_NE(check.find("exit 0"), std::string::npos) << check;
 }

@@ -3,8 +3,8 @@
 // and a building chosen on the panel, placed and laid down. The mouse is a stand-in whose ray is made from
 // the device's transforms as the game's is, so the cursor is put on an object by projecting its position.
 #include "effects/effect.h"
-#include "object_meshes.h"
 #include "mesh/skinned_mesh.h"
+#include "object_meshes.h"
 #include "plain.h"
 #include "platform/headless/headless_device.h"
 #include "players/human_control.h"
@@ -61,13 +61,32 @@ class HumanControl : public ::testing::Test
         mouse.x = p.x, mouse.y = p.y;
     }
     void PointAtTile(int32_t x, int32_t y) { PointAt(terrain.TileToWorld(x, y)); }
-    // The render's part of a frame, in the game's order, with the click delay run out before it.
+    // The render's part of a frame, in the game's order, with the click delay run out before it; the
+    // orders it made are then carried out, as the next frame of the match does.
     void Render()
     {
         control.DrawOverlays(camera);
         control.RenderPlacement(mouse, camera, objectVS, objectPS);
         control.RenderSelection(mouse);
         control.RenderPanel(mouse);
+        CarryOut();
+    }
+    // The right click's part of a frame and its orders carried out.
+    void HandleCommands()
+    {
+        control.HandleCommands(mouse, sides, camera);
+        CarryOut();
+    }
+    void RenderPanel()
+    {
+        control.RenderPanel(mouse);
+        CarryOut();
+    }
+    void CarryOut()
+    {
+        for (const COMMAND& command : control.commands)
+            ApplyCommand(command, sides);
+        control.commands.clear();
     }
     std::vector<MAPOBJECT*> Selected(PLAYER& side)
     {
@@ -156,7 +175,7 @@ TEST_F(HumanControl, ARightClickAttacksTheEnemyUnderTheCursorElseWalksToTheTileU
 
     PointAt(enemy);
     mouse.right = true;
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     EXPECT_TRUE(mouse.delayed);
     for (UNIT* unit : {&farmer, &soldier})
     {
@@ -169,11 +188,11 @@ TEST_F(HumanControl, ARightClickAttacksTheEnemyUnderTheCursorElseWalksToTheTileU
     // While the delay runs the same held button orders nothing.
     mouse.tileX = 10, mouse.tileY = 30;
     PointAtTile(10, 30);
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     EXPECT_EQ(farmer.target.lock().get(), &enemy);
 
     mouse.Wait();
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     for (UNIT* unit : {&farmer, &soldier})
     {
         EXPECT_EQ(unit->state, UNIT::Moving);
@@ -192,7 +211,7 @@ TEST_F(HumanControl, ARightClickOnADeadEnemyStillInItsListTargetsItAndTheAttackE
     PointAt(body);
     mouse.right = true;
     mouse.tileX = 5, mouse.tileY = 5;
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     EXPECT_EQ(soldier.target.lock().get(), &body);
     EXPECT_EQ(soldier.state, UNIT::Idle);
     EXPECT_NE(soldier.destination, (MAP_POINT{5, 5}));
@@ -209,7 +228,7 @@ TEST_F(HumanControl, TheMinimapAndThePanelTakeClicksAwayFromSelectionAndOrders)
     {
         mouse.x = p.x, mouse.y = p.y;
         mouse.left = mouse.right = true;
-        control.HandleCommands(mouse, sides, camera);
+        HandleCommands();
         control.RenderSelection(mouse);
         EXPECT_FALSE(mouse.delayed) << p.x << ", " << p.y;
         EXPECT_EQ(Selected(red), std::vector<MAPOBJECT*>{&soldier}) << p.x << ", " << p.y;
@@ -218,7 +237,7 @@ TEST_F(HumanControl, TheMinimapAndThePanelTakeClicksAwayFromSelectionAndOrders)
     }
     // One pixel left of the minimap is the map.
     mouse.x = 610, mouse.y = 9;
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     EXPECT_EQ(soldier.state, UNIT::Moving);
     EXPECT_FALSE(farmer.selected);
 }
@@ -351,13 +370,13 @@ TEST_F(HumanControl, ClickingAnEnabledButtonActsOnceAndADisabledOneDoesNothing)
     farmer.selected = true;
     mouse.left = true;
     mouse.x = 757, mouse.y = 475; // the barracks, without a townhall
-    control.RenderPanel(mouse);
+    RenderPanel();
     EXPECT_FALSE(control.placing);
     EXPECT_FALSE(mouse.delayed);
     EXPECT_EQ(control.builder.lock().get(), &farmer);
 
     mouse.x = 665, mouse.y = 510; // the townhall's corner
-    control.RenderPanel(mouse);
+    RenderPanel();
     EXPECT_TRUE(control.placing);
     EXPECT_EQ(control.placingType, TOWNHALL);
     EXPECT_TRUE(mouse.delayed);
@@ -370,11 +389,11 @@ TEST_F(HumanControl, ClickingAnEnabledButtonActsOnceAndADisabledOneDoesNothing)
     BUILDING& townhall = Building(red, TOWNHALL, 10, 10);
     townhall.selected = true;
     mouse.x = 690, mouse.y = 475;
-    control.RenderPanel(mouse);
+    RenderPanel();
     EXPECT_TRUE(townhall.training);
     EXPECT_FLOAT_EQ(red.resources, 18.5f);
     mouse.Wait();
-    control.RenderPanel(mouse); // now training: no button to click
+    RenderPanel(); // now training: no button to click
     EXPECT_FLOAT_EQ(red.resources, 18.5f);
 }
 
@@ -440,7 +459,7 @@ TEST_F(HumanControl, ARightClickDropsThePreviewWithoutOrderingTheSelectedUnits)
     mouse.tileX = 30, mouse.tileY = 30;
     PointAtTile(30, 30);
     mouse.right = true;
-    control.HandleCommands(mouse, sides, camera);
+    HandleCommands();
     Render();
     EXPECT_FALSE(control.placing);
     EXPECT_TRUE(mouse.delayed);

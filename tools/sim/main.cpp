@@ -3,13 +3,14 @@
 // output apart from wallSeconds.
 #include "app/match.h"
 #include "app/match_settings.h"
+#include "app/state_hash.h"
 #include "platform/clock.h"
 #include "platform/file_input.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 #include "terrain/path_scoring.h"
+#include "tools/sim/replay_mode.h"
 #include "tools/sim/standstill.h"
-#include "tools/sim/state_hash.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ static const char* const USAGE_TEXT =
     "usage: vardek-sim [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--seconds S]\n"
     "                  [--step MS] [--difficulty D[,D...]] [--all-computer] [--scoring one|eight]\n"
     "                  [--standstill] [--help]\n"
+    "       vardek-sim --replay FILE\n"
     "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
@@ -42,7 +44,8 @@ static const char* const USAGE_TEXT =
     "  --all-computer  side 0 is played by a computer too; the match ends when fewer than two are left\n"
     "  --scoring S     how the path search scores a tile's neighbours: one at a time, or all eight at once\n"
     "                  where the processor can (default: the fastest it can, as the game does)\n"
-    "  --standstill    also report the longest time a unit stood on one tile with somewhere to go\n";
+    "  --standstill    also report the longest time a unit stood on one tile with somewhere to go\n"
+    "  --replay FILE   plays a recorded match again and checks its state hashes (exit 1 if one differs)\n";
 
 static const char* const DIFFICULTY_WORDS[3] = {"easy", "normal", "hard"};
 
@@ -59,7 +62,8 @@ struct OPTIONS
     bool allComputer = false;
     PATH_SCORING scoring = FastestPathScoring();
     bool standstill = false;
-    bool help = false; // print the usage on stdout and play nothing
+    bool help = false;            // print the usage on stdout and play nothing
+    const char* replay = nullptr; // a recorded match to check instead
 };
 
 // "hard" or "normal,hard,easy": at least one word, each easy, normal or hard.
@@ -110,8 +114,9 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
             (arg == "--all-computer" ? o.allComputer : o.standstill) = true;
             continue;
         }
-        static const std::set<std::string> valued = {"--seed",    "--sides", "--unit-limit", "--growth",
-                                                     "--seconds", "--step",  "--difficulty", "--scoring"};
+        static const std::set<std::string> valued = {"--seed",       "--sides",   "--unit-limit",
+                                                     "--growth",     "--seconds", "--step",
+                                                     "--difficulty", "--scoring", "--replay"};
         if (!valued.count(arg)) return "unknown argument " + shown;
         if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
@@ -135,8 +140,12 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = std::strcmp(value, "one") == 0 || std::strcmp(value, "eight") == 0;
             o.scoring = value[0] == 'o' ? PATH_SCORING::ONE_AT_A_TIME : PATH_SCORING::EIGHT_AT_ONCE;
         }
+        else if (arg == "--replay")
+            ok = *value != 0, o.replay = value;
         if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
+    // A replay brings its own seed and settings.
+    if (o.replay && given.size() != 1 + (o.help ? 1 : 0)) return "'--replay' takes no other option";
     return "";
 }
 
@@ -237,6 +246,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.haveSeed) options.seed = TickCount();
+    // Named from where the runner was started, before it moves beside its Media.
+    const std::string replayPath = options.replay ? std::filesystem::absolute(options.replay).string() : "";
 
     // The game reads Media from its working directory; the runner's is the folder it was built into. The
     // trace log is never opened: the runner leaves no file behind, neither where it was started nor
@@ -253,6 +264,8 @@ int main(int argc, char** argv)
                      odd ? error.message().c_str() : "");
         return 1;
     }
+
+    if (options.replay) return CheckReplayFile(replayPath.c_str());
 
     playerCountSetting = options.sides;
     unitLimitSetting = options.unitLimit;

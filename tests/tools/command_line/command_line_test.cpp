@@ -71,6 +71,19 @@ TEST(ToolCommandLines, HelpGoesToStdoutAndBadArgumentsToStderrWithExitCodeTwo)
         {"vardek-mediagen", "--out x", "one folder at a time, and 'x' is a second"},
         {"vardek-mediagen", "-x", "unknown option '-x'"},
         {"vardek-mediagen", "a b", "one folder at a time, and 'b' is a second"},
+        {"vardek", "--help", nullptr},
+        {"vardek", "--seed 7 --sides 2 --match --help", nullptr},
+        {"vardek", "--seed", "'--seed' needs a value"},
+        {"vardek", "--seed x", "bad value 'x' for '--seed'"},
+        {"vardek", "--seed 4294967296", "bad value '4294967296' for '--seed'"},
+        {"vardek", "--sides 5", "bad value '5' for '--sides'"},
+        {"vardek", "--unit-limit 35", "bad value '35' for '--unit-limit'"},
+        {"vardek", "--unit-limit 110", "bad value '110' for '--unit-limit'"},
+        {"vardek", "--growth -1", "bad value '-1' for '--growth'"},
+        {"vardek", "--match --match", "'--match' is given twice"},
+        {"vardek", "map", "unknown argument 'map'"},
+        {"vardek", "--replay", "'--replay' needs a value"},
+        {"vardek", "--replay x --seed 3", "'--replay' takes no other option"},
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,4 @@
-#include "tools/sim/state_hash.h"
+#include "app/state_hash.h"
 
 #include "ai/ai_controller.h"
 #include "app/match.h"
