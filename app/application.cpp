@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -201,6 +202,15 @@ void APPLICATION::ActOnMatchMenu(MATCH_MENU_CHOICE choice)
     case MATCH_MENU_CHOICE::PACE:
         m_pace = (m_pace + 1) % int32_t(std::size(PACES));
         break;
+    case MATCH_MENU_CHOICE::SAVE:
+        // Saved, the match goes on; a failure is in the trace and the menu stays.
+        if (SaveGame()) m_matchMenuOpen = false;
+        break;
+    case MATCH_MENU_CHOICE::LOAD:
+        // The menu acts during the frame's drawing; loading plays the match again, so it waits for the
+        // next update.
+        m_loadRequested = true;
+        break;
     case MATCH_MENU_CHOICE::SURRENDER:
         m_surrendered = true;
         StopRecording();
@@ -382,6 +392,7 @@ void APPLICATION::EndMatch()
 
 void APPLICATION::UpdateMatch(float elapsed)
 {
+    if (std::exchange(m_loadRequested, false) && LoadGame()) m_matchMenuOpen = false;
     HandleMatchKeys();
     if (MatchHeld())
     {

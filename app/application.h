@@ -127,6 +127,7 @@ class APPLICATION
     bool m_paused = false;                         // the Pause key holds the match
     bool m_matchMenuOpen = false;                  // Escape's menu is over the match, which stands still
     bool m_surrendered = false;                    // the human side gave the match up
+    bool m_loadRequested = false;                  // the in-match menu asked for the last save
     bool m_settingsSaveFailed = false;             // saving the settings failed once; said once
     uint32_t m_nextGroupKeyTime = 0;               // digit keys are ignored until the tick count reaches this
     bool m_matchLoaded = false;                    // a generated map is held

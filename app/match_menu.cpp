@@ -18,7 +18,9 @@ struct ITEM
 constexpr ITEM ITEMS[] = {
     {MATCH_MENU_CHOICE::RESUME, "\x8D\xC4\x8A\x4A"}, // 再開
     {MATCH_MENU_CHOICE::PACE, ""},
-    {MATCH_MENU_CHOICE::SURRENDER, "\x8D\x7E\x8E\x51"}, // 降参
+    {MATCH_MENU_CHOICE::SAVE, "\x83\x5A\x81\x5B\x83\x75"}, // セーブ
+    {MATCH_MENU_CHOICE::LOAD, "\x83\x8D\x81\x5B\x83\x68"}, // ロード
+    {MATCH_MENU_CHOICE::SURRENDER, "\x8D\x7E\x8E\x51"},    // 降参
     {MATCH_MENU_CHOICE::MAIN_MENU,
      "\x83\x81\x83\x43\x83\x93\x83\x81\x83\x6A\x83\x85\x81\x5B\x82\xD6"},  // メインメニューへ
     {MATCH_MENU_CHOICE::QUIT, "\x83\x51\x81\x5B\x83\x80\x8F\x49\x97\xB9"}, // ゲーム終了

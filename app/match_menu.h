@@ -1,7 +1,7 @@
-// The menu over a running match, opened and closed with Escape: resume, the game's pace, surrender, back
-// to the main menu, quit the game. While it is open the match stands still. RenderMatchMenu draws it and
-// acts on its clicks in the same call, as the main menu does (app/menu.h), and hands the chosen item back
-// to the application, which carries it out.
+// The menu over a running match, opened and closed with Escape: resume, the game's pace, save the match,
+// load the last save, surrender, back to the main menu, quit the game. While it is open the match stands
+// still. RenderMatchMenu draws it and acts on its clicks in the same call, as the main menu does
+// (app/menu.h), and hands the chosen item back to the application, which carries it out.
 //
 // Also here: the paces a single-player match can run at, stepped by Page Up and Page Down and by the menu.
 #pragma once
@@ -18,6 +18,8 @@ enum class MATCH_MENU_CHOICE
     NONE,
     RESUME,
     PACE,      // the next pace, past the fastest back to the slowest
+    SAVE,      // save the match (as F5 does)
+    LOAD,      // go back to the last save (as F9 does)
     SURRENDER, // the match ends as lost
     MAIN_MENU, // the match is dropped and the main menu comes back
     QUIT,

@@ -270,3 +270,31 @@ TEST_F(Application, TheOptionsScreenOpensFromTheMenuAndWhatItSetsIsRemembered)
     EXPECT_EQ(musicVolumeOption, remembered);
     musicVolumeOption = volumeBefore;
 }
+
+TEST_F(Application, TheInMatchMenuSavesTheMatchAndGoesBackToTheSave)
+{
+    // Escape at 60100, save at 60300; at 61000 Escape again and load at 61300.
+    SCRATCH_FOLDER scratch;
+    playerCountSetting = 2;
+    auto click = [](uint32_t time, MATCH_MENU_CHOICE choice, MATCH_MENU_CHOICE from)
+    {
+        const RECT to = MatchMenuItemArea(choice), at = MatchMenuItemArea(from);
+        const int32_t dy = int32_t(float((to.top + to.bottom) / 2 - (at.top + at.bottom) / 2) / CURSOR_SPEED);
+        return std::vector<INPUT_EVENT>{INPUT_EVENT::Motion(time, 0, dy),
+                                        INPUT_EVENT::Button(time + 5, 0, true),
+                                        INPUT_EVENT::Button(time + 15, 0, false)};
+    };
+    GAME game(
+        Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60300, MATCH_MENU_CHOICE::SAVE),
+                Tap(61000, KEY_ESCAPE), click(61300, MATCH_MENU_CHOICE::LOAD, MATCH_MENU_CHOICE::SAVE)}));
+    game.app.m_replayFolder = scratch.Path("replays");
+    game.app.m_savePath = scratch.Path("last.save");
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+    game.Frames(40, 10); // to 60420: saved
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("last.save")));
+    EXPECT_FALSE(game.app.m_matchMenuOpen) << "a save lets the match go on";
+    const double savedAt = game.app.m_match.gameTime;
+    game.Frames(100, 10); // to 61420: the menu again, then the load
+    EXPECT_FALSE(game.app.m_matchMenuOpen) << "a load lets the match go on";
+    EXPECT_LT(game.app.m_match.gameTime, savedAt + 0.5) << "back at the save";
+}

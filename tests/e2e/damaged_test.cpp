@@ -329,7 +329,7 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     Shell("xdotool keydown Escape sleep 0.2 keyup Escape");
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(game.Running()) << what << ": Escape in a match ended the game";
-    game.ClickFromCorner(400, 400, "0.6"); // the in-match menu's quit item
+    game.ClickFromCorner(400, 450, "0.6"); // the in-match menu's quit item
     EXPECT_EQ(game.WaitForExit(10s), 0) << what;
     ExpectTrace(ReadText(install.Path("trace.txt")), file, damage, what);
     return toMenu + toMatch;

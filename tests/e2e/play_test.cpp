@@ -264,7 +264,7 @@ bool MatchMenuShown(const SHOT& shot)
 {
     auto panel = [](RGB c)
     { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
-    return Sized(shot) && shot.Share(230, 158, 570, 172, panel) > 0.9;
+    return Sized(shot) && shot.Share(230, 108, 570, 122, panel) > 0.9;
 }
 
 // The result screen: black but for the result's text in its band across the middle.
@@ -435,7 +435,7 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     game.HoldKey("Escape");
     ASSERT_TRUE(MatchMenuShown(game.WaitFor("23-match-menu-again", 10s, MatchMenuShown)));
     game.Home();
-    game.ClickAt(400, 300); // the surrender item
+    game.ClickAt(400, 350); // the surrender item
     ASSERT_TRUE(ResultShown(game.WaitFor("24-result", 10s, ResultShown))) << "no result after surrender";
     ASSERT_TRUE(MenuShown(game.WaitFor("25-menu-after-the-match", 15s, MenuShown)));
     game.HoldKey("Escape");
