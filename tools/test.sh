@@ -53,7 +53,10 @@ xvfb-run -a -s '-screen 0 1024x768x24' \
   --timeout 900
 
 begin 'sanitizer build'
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
+# At -O1 with line tables only, as the sanitizers advise: the tests run in well under half the time they
+# take unoptimised, and the reports still name every frame's file and line, inlined ones included.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g1' -DVARDEK_SANITIZE=ON \
+  -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 begin 'sanitizer tests'
