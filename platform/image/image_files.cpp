@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace
@@ -128,7 +127,12 @@ bool ReadImageFile(const std::string& path, IMAGE& out, std::string& error)
         error = "cannot open " + path;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A block at a time: byte by byte through the stream's iterator, reading the pictures took most of a
+    // match's start-up in the sanitizer build.
+    std::vector<uint8_t> bytes;
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + file.gcount());
     return DecodeImage(bytes.data(), bytes.size(), out, error);
 }
 
