@@ -54,9 +54,11 @@ xvfb-run -a -s '-screen 0 1024x768x24' \
 
 begin 'sanitizer build'
 # At -O1 with line tables only, as the sanitizers advise: the tests run in well under half the time they
-# take unoptimised, and the reports still name every frame's file and line, inlined ones included.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g1' -DVARDEK_SANITIZE=ON \
-  -DVARDEK_BENCH=OFF >/dev/null
+# take unoptimised, and the reports still name every frame's file and line, inlined ones included. At that
+# level GCC 12 takes the standard library's regex for a use of uninitialised memory; the optimised build
+# above keeps that warning for the same code.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g1 -Wno-maybe-uninitialized' \
+  -DVARDEK_SANITIZE=ON -DVARDEK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 begin 'sanitizer tests'
