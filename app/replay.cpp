@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include "app/byte_reader.h"
 #include "app/state_hash.h"
 #include "platform/random.h"
 
@@ -45,49 +46,6 @@ class BYTES
     }
 };
 
-// Reads what BYTES wrote; every read past the end fails and leaves ok false.
-class READER
-{
-  public:
-    explicit READER(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
-    uint64_t Little(int count)
-    {
-        if (bytes.size() - at < size_t(count))
-        {
-            ok = false, at = bytes.size();
-            return 0;
-        }
-        uint64_t v = 0;
-        for (int i = 0; i < count; ++i)
-            v |= uint64_t(bytes[at++]) << (8 * i);
-        return v;
-    }
-    uint8_t U8() { return uint8_t(Little(1)); }
-    uint16_t U16() { return uint16_t(Little(2)); }
-    uint32_t U32() { return uint32_t(Little(4)); }
-    int32_t I32() { return int32_t(U32()); }
-    uint64_t U64() { return Little(8); }
-    double F64() { return std::bit_cast<double>(U64()); }
-    OBJECT_ID Id()
-    {
-        OBJECT_ID id;
-        id.side = I32();
-        id.serial = U32();
-        return id;
-    }
-    bool AtEnd() const { return at == bytes.size(); }
-    // A count read from the file, kept only if that many items of at least size bytes each can follow,
-    // so that a damaged count never makes room for more than the file holds.
-    size_t Count(uint64_t count, size_t size)
-    {
-        if (count > (bytes.size() - at) / size) ok = false, at = bytes.size(), count = 0;
-        return size_t(count);
-    }
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
-    bool ok = true;
-};
-
 void PutCommand(BYTES& out, const COMMAND& c)
 {
     out.U8(uint8_t(c.kind));
@@ -100,7 +58,7 @@ void PutCommand(BYTES& out, const COMMAND& c)
     out.I32(c.tile.x), out.I32(c.tile.y);
 }
 
-bool GetCommand(READER& in, COMMAND& c)
+bool GetCommand(BYTE_READER& in, COMMAND& c)
 {
     const uint8_t kind = in.U8();
     if (kind >= COMMAND_KINDS) return false;
@@ -307,7 +265,7 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
                  std::string& error)
 {
     replay = {};
-    READER in(bytes);
+    BYTE_READER in(bytes);
     char magic[8] = {};
     for (char& c : magic)
         c = char(in.U8());

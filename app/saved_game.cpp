@@ -1,5 +1,7 @@
 #include "app/saved_game.h"
 
+#include "app/byte_reader.h"
+
 #include <zlib.h>
 
 #include <bit>
@@ -23,41 +25,6 @@ void Id(std::vector<uint8_t>& out, OBJECT_ID id)
 {
     Little(out, uint32_t(id.side), 4), Little(out, id.serial, 4);
 }
-
-class READER
-{
-  public:
-    READER(const std::vector<uint8_t>& bytes, size_t at) : bytes(bytes), at(at) {}
-    uint64_t Little(int count)
-    {
-        if (bytes.size() - at < size_t(count))
-        {
-            ok = false, at = bytes.size();
-            return 0;
-        }
-        uint64_t v = 0;
-        for (int i = 0; i < count; ++i)
-            v |= uint64_t(bytes[at++]) << (8 * i);
-        return v;
-    }
-    float Float() { return std::bit_cast<float>(uint32_t(Little(4))); }
-    int32_t I32() { return int32_t(uint32_t(Little(4))); }
-    OBJECT_ID Id()
-    {
-        OBJECT_ID id;
-        id.side = I32();
-        id.serial = uint32_t(Little(4));
-        return id;
-    }
-    size_t Count(uint64_t count, size_t size)
-    {
-        if (count > (bytes.size() - at) / size) ok = false, at = bytes.size(), count = 0;
-        return size_t(count);
-    }
-    const std::vector<uint8_t>& bytes;
-    size_t at;
-    bool ok = true;
-};
 
 std::string Reason(int code)
 {
@@ -130,7 +97,7 @@ bool ReadSavedGame(const std::string& path, SAVED_GAME& saved, std::string& erro
         error = path + ": not a saved game";
         return false;
     }
-    READER in(bytes, 8);
+    BYTE_READER in(bytes, 8);
     const uint32_t format = uint32_t(in.Little(4));
     if (format != SAVE_FORMAT)
     {
