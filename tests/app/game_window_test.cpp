@@ -89,8 +89,12 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
             std::filesystem::copy_file(VARDEK_GAME, scratch.Path("elsewhere/vardek"));
             game = scratch.Path("elsewhere/vardek");
         }
-        const std::string command = "cd '" + scratch.Path("") + "' && env -u SDL_VIDEODRIVER " +
-                                    c.environment + " timeout 10 '" + game + "' 2>err.txt";
+        // Under the leak checker its list of the suppressions used would follow the game's line.
+        const std::string command =
+            "cd '" + scratch.Path("") +
+            "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
+            "env -u SDL_VIDEODRIVER " +
+            c.environment + " timeout 10 '" + game + "' 2>err.txt";
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
         const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
