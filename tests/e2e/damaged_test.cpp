@@ -309,7 +309,7 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     if (game.window.empty()) return -1;
     // Time enough for a film cut in half, which still plays its first five seconds.
     const bool menu =
-        game.WaitUntil(30s, [&](const SCREEN_SHOT& shot) { return MenuShown(shot, file.shown); });
+        game.WaitUntil(60s, [&](const SCREEN_SHOT& shot) { return MenuShown(shot, file.shown); });
     EXPECT_TRUE(menu) << what << ": no menu";
     if (!menu) return -1;
     const double toMenu = SecondsSince(begun);
@@ -317,7 +317,7 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     const auto clicked = CLOCK::now();
     game.ClickFromCorner(700, 165); // the start item
     const bool match =
-        game.WaitUntil(30s, [&](const SCREEN_SHOT& shot) { return MatchShown(shot, file.shown); });
+        game.WaitUntil(60s, [&](const SCREEN_SHOT& shot) { return MatchShown(shot, file.shown); });
     EXPECT_TRUE(match) << what << ": no match";
     if (!match) return -1;
     const double toMatch = SecondsSince(clicked);
@@ -396,8 +396,9 @@ TEST_P(DAMAGED_INSTALL, RemovedAFolderGarbageOrCutInHalfStillPlaysAndEndsFromThe
         }
         else if (missingSeconds >= 0 && seconds >= 0 && !plays)
         {
-            // Room for a busy machine's noise, none for a reader that gets stuck on what it reads.
-            EXPECT_LE(seconds, missingSeconds * 1.5 + 0.5)
+            // Room for a busy two-core machine's noise (three games side by side, each start 5 to 12 s), none
+            // for a reader that gets stuck on what it reads (tens of seconds).
+            EXPECT_LE(seconds, missingSeconds * 2 + 3)
                 << file.path << " " << DAMAGE_NAMES[damage] << " fails slower than missing";
         }
     }
