@@ -14,6 +14,7 @@
 #include "platform/random.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -26,6 +27,8 @@ namespace
 constexpr const char* INTRO_MUSIC_FILE = "Media/music/i.mp3";
 constexpr const char* INTRO_VIDEO_FILE = "Media/avi/du.avi";
 constexpr uint32_t INTRO_SKIP_CLICK_DELAY = 300; // ms
+constexpr const char* TEXT_LOADING =
+    "\x83\x8D\x81\x5B\x83\x68\x92\x86"; // ロード中, over the bar while a save loads
 constexpr const char* MATCH_MUSIC_FILES[2] = {"Media/music/1.mp3", "Media/music/2.mp3"};
 
 // The one mouse, as the menu and the human side's control ask it. A held match lets the human side's
@@ -332,7 +335,16 @@ bool APPLICATION::LoadGame()
     }
     StopRecording();
     m_humanControl.reset();
-    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match);
+    // The bar is drawn at most every 50 ms: a present costs more than thousands of headless frames.
+    auto shown = std::chrono::steady_clock::now();
+    auto progress = [&](float fraction)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shown < std::chrono::milliseconds(50)) return;
+        shown = now;
+        m_match.terrain.ShowProgress(TEXT_LOADING, fraction);
+    };
+    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match, progress);
     m_matchLoaded = true;
     if (check.differs || check.frames != saved.replay.frames.size() || !Human())
     {

@@ -18,6 +18,8 @@ namespace
 {
 constexpr uint8_t FRAME_RECORD = 'F', HASH_RECORD = 'H', END_RECORD = 'E';
 constexpr size_t COMMAND_BYTES = 31; // a command naming no units
+// How often a check tells its progress: often enough for a smooth bar, rarely enough to cost nothing.
+constexpr uint64_t PROGRESS_FRAMES = 256;
 
 // A version string from a file, as it can go into a message line.
 bool Printable(const std::string& text)
@@ -353,7 +355,7 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
     }
 }
 
-REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match)
+REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match, const std::function<void(float)>& onProgress)
 {
     REPLAY_CHECK check;
     SRand(replay.header.seed);
@@ -383,6 +385,8 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match)
         match.Update(std::bit_cast<float>(frame.elapsedBits));
         ++check.frames;
         going = compare();
+        if (onProgress && check.frames % PROGRESS_FRAMES == 0)
+            onProgress(float(double(check.frames) / double(replay.frames.size())));
     }
     check.gameSeconds = match.gameTime;
     return check;

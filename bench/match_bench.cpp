@@ -134,14 +134,15 @@ void BM_LoadHourSave(benchmark::State& state)
     const auto folder = std::filesystem::temp_directory_path();
     const std::string replayPath = (folder / "vardek-bench-hour.replay").string();
     const std::string savePath = (folder / "vardek-bench-hour.save").string();
-    const MATCH_SETUP setup{4, 30, 2, true};
+    // At unit limit 30 every seed tried ends inside the hour; at 60 seed 1 still has four sides at 3600 s.
+    const MATCH_SETUP setup{4, 60, 2, true};
     std::string error;
     {
         MATCH match(stage.device.get());
-        SRand(5);
+        SRand(1);
         match.New(setup);
         REPLAY_WRITER writer;
-        if (!writer.Open(replayPath, HeaderOf(match, 5, setup), error)) state.SkipWithError(error.c_str());
+        if (!writer.Open(replayPath, HeaderOf(match, 1, setup), error)) state.SkipWithError(error.c_str());
         RecordFrames(match, writer, 3600);
         if (!WriteSavedGame(savePath, writer.Snapshot(match), {}, error)) state.SkipWithError(error.c_str());
     }
