@@ -32,7 +32,8 @@ std::string ProgramFailure(const std::string& program, const EXCHANGE& exchange,
 }
 } // namespace
 
-SHADER_COMPILER::SHADER_COMPILER() : SHADER_COMPILER(HelperProgram("vardek-shaderc"), DEFAULT_TIMEOUT_MILLISECONDS)
+SHADER_COMPILER::SHADER_COMPILER()
+    : SHADER_COMPILER(HelperProgram("vardek-shaderc"), DEFAULT_TIMEOUT_MILLISECONDS)
 {
 }
 

@@ -1,6 +1,6 @@
 // vardek-mediagen: writes the game's whole Media folder (everything but the hand-written shaders, which
-// the build copies beside it), or the icon the install gives the desktop. The families run side by side; each
-// one's output depends only on its own code, so every run gives the same bytes.
+// the build copies beside it), or the icon the install gives the desktop. The families run side by side;
+// each one's output depends only on its own code, so every run gives the same bytes.
 
 #include "platform/file_input.h"
 #include "tools/mediagen/media_families.h"
