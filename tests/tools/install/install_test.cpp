@@ -266,8 +266,15 @@ TEST(Package, HoldsTheInstallTreeUnderUsrAndNamesWhatItNeeds)
                        install.scratch.Path("package") + "'",
                    install.work, install.home);
     ASSERT_EQ(cpack.exitCode, 0) << cpack.out << cpack.err;
-    const std::string deb = install.scratch.Path("package/vardek_" VARDEK_VERSION "_amd64.deb");
-    ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.out;
+    // vardek_VERSION_ARCHITECTURE.deb, the machine's architecture as dpkg names it.
+    std::vector<std::string> debs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(install.scratch.Path("package")))
+        if (entry.path().extension() == ".deb") debs.push_back(entry.path().filename().string());
+    ASSERT_EQ(debs.size(), 1u) << cpack.out;
+    const std::string architecture = RunCommand("dpkg --print-architecture", install.work, install.home).out;
+    EXPECT_EQ(debs[0],
+              "vardek_" VARDEK_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb");
+    const std::string deb = install.scratch.Path("package/") + debs[0];
 
     const RUN contents = RunCommand("dpkg-deb --contents '" + deb + "'", install.work, install.home);
     ASSERT_EQ(contents.exitCode, 0) << contents.err;
@@ -285,8 +292,9 @@ TEST(Package, HoldsTheInstallTreeUnderUsrAndNamesWhatItNeeds)
     for (const char* field : {"Package: vardek\n", "Version: " VARDEK_VERSION "\n", "Section: games\n",
                               "Recommends: libgl1-mesa-dri\n"})
         EXPECT_NE(fields.out.find(field), std::string::npos) << field << " in\n" << fields.out;
-    for (const char* needed : {"libc6", "libsdl2-2.0-0", "libepoxy0", "libfreetype6", "libmpg123-0",
-                               "libavcodec59", "fonts-mplus", "fonts-ipafont-gothic", "libgl1"})
+    // Package names as patterns: a library's carries its soname's number, which a release may move on.
+    for (const char* needed : {"libc6", "libsdl2-2\\.0-0", "libepoxy0", "libfreetype6", "libmpg123-0",
+                               "libavcodec[0-9]+", "fonts-mplus", "fonts-ipafont-gothic", "libgl1"})
         EXPECT_TRUE(
             std::regex_search(fields.out, std::regex(std::string("Depends:.*[ ,]") + needed + "[ ,(\n]")))
             << needed << " in\n"
