@@ -120,4 +120,23 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
         EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("work")));
     }
 }
+
+// The game works in its data folder, yet a replay named on the command line is read from the folder the
+// game was started in: a file there that is no replay is named with its whole path, exit 1.
+TEST(GAME_WINDOW, AReplayIsNamedFromTheFolderTheGameWasStartedIn)
+{
+    SCRATCH_FOLDER scratch;
+    std::ofstream(scratch.Path("bad.replay")) << "not a replay";
+    // Under the leak checker its list of the suppressions used would follow the game's line.
+    const std::string command = "cd '" + scratch.Path("") +
+                                "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
+                                "XDG_DATA_HOME='" +
+                                scratch.Path("data") +
+                                "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "vardek: " + scratch.Path("bad.replay") + ": not a replay\n");
+}
 } // namespace
