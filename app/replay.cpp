@@ -395,8 +395,8 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match, const std::function
 std::string ReplayFolder()
 {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return std::string(data) + "/vardek/replays";
+    if (data && *data == '/') return std::string(data) + "/vardek/replays";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/vardek/replays";
+    if (home && *home == '/') return std::string(home) + "/.local/share/vardek/replays";
     return {};
 }

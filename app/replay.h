@@ -119,5 +119,6 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match,
                          const std::function<void(float)>& onProgress = nullptr);
 
 // Where the game keeps its replays: $XDG_DATA_HOME/vardek/replays, else ~/.local/share/vardek/replays;
-// empty when neither variable is set.
+// empty when neither variable is an absolute path (the game works in its data folder, where a relative
+// one would point).
 std::string ReplayFolder();

@@ -18,3 +18,9 @@ bool WriteBuildingModels(const std::string& media);    // meshes/h.x, b.x, t.x a
 bool WriteUnitModels(const std::string& media);        // units/1.x, 2.x, 3.x and their textures
 bool WriteMusic(const std::string& media);             // music/i.mp3, 1.mp3, 2.mp3
 bool WriteIntroVideo(const std::string& media);        // avi/du.avi
+
+// The sizes in pixels of the icon the desktop shows, as the freedesktop icon theme names its folders.
+inline constexpr int ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// Not part of Media: the icon for the install, folder/NxN/apps/vardek.png at each of ICON_SIZES; false
+// with error naming the file or folder and the reason.
+bool WriteIcons(const std::string& folder, std::string& error);
