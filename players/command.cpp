@@ -1,6 +1,7 @@
 #include "players/command.h"
 
 #include "players/player.h"
+#include "players/unit_limit.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -36,7 +37,8 @@ bool Train(PLAYER& side, const COMMAND& command)
     if (building.training || building.progress < 1.0f) return false;
     const auto living = std::count_if(side.objects.begin(), side.objects.end(),
                                       [](const auto& o) { return !o->isBuilding && !o->dead; });
-    if (!(GetCost(command.type, false) < side.resources) || living >= side.unitLimit) return false;
+    if (!(GetCost(command.type, false) < side.resources) || living + UnitsOutsideList(side) >= side.unitLimit)
+        return false;
     building.Train(command.type);
     return true;
 }

@@ -78,15 +78,20 @@ struct PANEL_COUNTS
     MAPOBJECT* lastSelected = nullptr; // the last of them in list order; for this frame only
     int32_t livingBuildings[3] = {};   // by BUILDING_TYPE, finished or not
     int32_t livingUnits = 0;
+    int32_t unitsTowardLimit = 0; // the living units and those in training or inside buildings
 };
 PANEL_COUNTS CountForPanel(const PLAYER& side);
 // The buttons for the selection as counted: none unless exactly one object is selected. Each costs strictly
 // less than the side's money or stays disabled; a barracks also needs a townhall, a tower both, and
-// training needs room under the unit limit. A building shows its button only finished, idle and standing.
+// training needs room under the unit limit (players/button_tooltip.h). A building shows its button only
+// finished, idle and standing.
 std::vector<PANEL_BUTTON> PanelButtons(const PLAYER& side, const PANEL_COUNTS& counts);
-// The counters' texts: money shown × 10 without the fraction, and "living / limit".
+// The screen rectangle of panel slot 0 … 2, every edge inside.
+RECT PanelSlotRect(int32_t slot);
+// The counters' texts: money shown × 10 without the fraction, and "units / limit", the units those that
+// count toward the limit.
 std::string MoneyCounterText(float resources);
-std::string UnitCounterText(int32_t livingUnits, int32_t unitLimit);
+std::string UnitCounterText(int32_t units, int32_t unitLimit);
 
 class HUMAN_CONTROL
 {
