@@ -2,6 +2,8 @@
 
 #include "platform/image/texture_loader.h"
 #include "players/button_tooltip.h"
+#include "players/ground_overlay.h"
+#include "players/placement_marks.h"
 #include "players/unit_limit.h"
 #include "terrain/terrain.h"
 
@@ -146,7 +148,12 @@ void HUMAN_CONTROL::HandleCommands(CONTROL_MOUSE& mouse, const std::vector<std::
         command.tile = {mouse.TileX(), mouse.TileY()};
     for (const auto& object : side.objects)
         if (!object->isBuilding && object->selected) command.units.push_back(object->id);
-    if (!command.units.empty()) commands.push_back(std::move(command));
+    if (command.units.empty()) return;
+    if (OrderIsRefused(command, sides))
+        refusal.Show(target ? target->worldPos : side.terrain->TileToWorld(command.tile.x, command.tile.y),
+                     INTERFACE_CLOCK::now());
+    else
+        commands.push_back(std::move(command));
 }
 
 void HUMAN_CONTROL::DrawOverlays(const CAMERA& camera)
@@ -156,6 +163,7 @@ void HUMAN_CONTROL::DrawOverlays(const CAMERA& camera)
         BOX box = object->GetBoundingBox();
         if (!camera.CullBox(box.boxMax, box.boxMin)) object->DrawOverlay(side.ringPhase * 2 * PI);
     }
+    if (side.device) refusal.Draw(*side.device, INTERFACE_CLOCK::now());
 }
 
 void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER& objectVS, SHADER& objectPS)
@@ -165,6 +173,9 @@ void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER
     BUILDING preview(placingType, side.team, true, x, y, side.terrain, &side, false, side.device);
     preview.visible = true;
     bool allowed = CanPlaceBuilding(placingType, x, y, side.terrain);
+    const std::vector<TILE_MARK> marks =
+        side.terrain ? PlacementMarks(placingType, x, y, *side.terrain) : std::vector<TILE_MARK>{};
+    if (side.device && side.terrain) DrawPlacementMarks(*side.device, *side.terrain, marks, false);
 
     if (mouse.LeftDown())
     {
@@ -201,11 +212,12 @@ void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER
     objectVS.Activate();
     objectPS.Activate();
     objectVS.SetVector4(objectVS.GetConstant("vertexCol"),
-                        allowed ? VECTOR4{0, 1, 0, 1} : VECTOR4{1, 0, 0, 1});
+                        allowed ? VECTOR4{0, 1, 0, 1} : VECTOR4{1, 0, 1, 1}); // REFUSED_COLOUR
     objectVS.SetMatrix(objectVS.GetConstant("matW"), preview.GetWorldMatrix());
     preview.Render();
     objectVS.Deactivate();
     objectPS.Deactivate();
+    if (side.device && side.terrain) DrawPlacementMarks(*side.device, *side.terrain, marks, true);
 }
 
 void HUMAN_CONTROL::RenderSelection(CONTROL_MOUSE& mouse)
