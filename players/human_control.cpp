@@ -2,7 +2,6 @@
 
 #include "platform/image/texture_loader.h"
 #include "players/button_tooltip.h"
-#include "players/ground_overlay.h"
 #include "players/placement_marks.h"
 #include "players/unit_limit.h"
 #include "terrain/terrain.h"

@@ -5,7 +5,7 @@
 // object can do: a farmer's three buildings, a finished idle building's unit. A chosen building follows the
 // cursor as a green preview, or one in the colour of refusal over marks of the tiles in the way, until a left
 // click lays it on allowed ground or a right click drops it. Two counters at the top left show the money and
-// the living units against the limit.
+// the units against the limit, those in training counted.
 //
 // Orders change the match, so they are not carried out here: each one becomes a COMMAND
 // (players/command.h) in `commands`, which the application hands to the match for its next frame.
