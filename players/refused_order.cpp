@@ -1,5 +1,6 @@
 #include "players/refused_order.h"
 
+#include "platform/utility/line.h"
 #include "players/ground_overlay.h"
 #include "terrain/terrain.h"
 
@@ -7,8 +8,11 @@
 
 namespace
 {
-constexpr float ARM_LENGTH = 1.3f, ARM_WIDTH = 0.22f; // of each bar of the cross, in tiles
-constexpr float LIFT = 0.15f;
+// The cross stands facing the player at a fixed size, whatever the view: laid flat on the ground it was
+// squashed to a smear at the usual slant.
+constexpr float ARM = 11.0f;                        // pixels from the middle to each bar's end, along x and y
+constexpr float BAR_WIDTH = 5.0f, RIM_WIDTH = 8.0f; // pixels
+constexpr COLOR RIM_COLOUR = 0xFF200020;
 
 const MAPOBJECT* Find(const std::vector<std::unique_ptr<PLAYER>>& sides, OBJECT_ID id)
 {
@@ -78,19 +82,22 @@ void REFUSAL_MARKER::Draw(DEVICE& device, INTERFACE_CLOCK::time_point now) const
 {
     const float opacity = Opacity(now);
     if (opacity <= 0.0f) return;
-    const COLOR colour = (REFUSED_COLOUR & 0x00FFFFFF) | COLOR(std::lround(opacity * 255.0f)) << 24;
-    std::vector<SCREEN_VERTEX> triangles;
-    const float y = point.y + LIFT;
-    // Two bars across each other along the diagonals.
-    for (float sign : {1.0f, -1.0f})
+    const VECTOR3 p = Vec3Project(point, device.GetViewport(), device.GetTransform(MATRIX_SLOT::PROJECTION),
+                                  device.GetTransform(MATRIX_SLOT::VIEW), MatrixIdentity());
+    if (!(p.z >= 0.0f && p.z <= 1.0f)) return; // behind the camera or beyond its far plane
+    const auto alpha = COLOR(std::lround(opacity * 255.0f)) << 24;
+    LINE line(device);
+    line.Begin();
+    // A dark rim under the magenta, so that the cross shows on light ground and on dark alike.
+    for (auto [width, colour] : {std::pair{RIM_WIDTH, (RIM_COLOUR & 0x00FFFFFF) | alpha},
+                                 std::pair{BAR_WIDTH, (REFUSED_COLOUR & 0x00FFFFFF) | alpha}})
     {
-        const float ax = ARM_LENGTH * 0.7071f, az = ARM_LENGTH * 0.7071f * sign;
-        const float wx = -ARM_WIDTH * 0.7071f * sign, wz = ARM_WIDTH * 0.7071f;
-        const VECTOR3 bar[4] = {{point.x - ax - wx, y, point.z - az - wz},
-                                {point.x + ax - wx, y, point.z + az - wz},
-                                {point.x + ax + wx, y, point.z + az + wz},
-                                {point.x - ax + wx, y, point.z - az + wz}};
-        AddGroundQuad(triangles, bar, colour);
+        line.SetWidth(width);
+        for (float sign : {1.0f, -1.0f})
+        {
+            const VECTOR2 bar[2] = {{p.x - ARM, p.y - ARM * sign}, {p.x + ARM, p.y + ARM * sign}};
+            line.Draw(bar, 2, colour);
+        }
     }
-    DrawOnGround(device, triangles);
+    line.End();
 }

@@ -1,6 +1,6 @@
-// A move or attack order none of the ordered units can carry out, and the mark that shows it: a cross on
-// the ground where the player clicked, in the colour of refusal, at once and for a little over a second,
-// instead of nothing happening. A move is refused when the goal is ground nobody stands on or no ordered
+// A move or attack order none of the ordered units can carry out, and the mark that shows it: a cross where
+// the player clicked, in the colour of refusal, at once and for a little over a second, instead of nothing
+// happening. A move is refused when the goal is ground nobody stands on or no ordered
 // unit's connected area holds it (a long way is still a way: players/leg_planner.h); an attack when no
 // ordered unit has the target in reach nor can walk to a tile beside it. A refused order is not given, so
 // the units go on with what they were doing.

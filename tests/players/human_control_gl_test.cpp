@@ -322,18 +322,18 @@ TEST_F(InterfaceGl, ARefusedOrderIsMarkedWhereItPointedAndTheMarkFades)
     PIXELS shown = frame(now);
     Keep(device, "refusal-marker.png");
     const SCREEN_POINT c = control.ProjectToScreen(point);
-    const RECT middle{c.x - 2, c.y - 2, c.x + 3, c.y + 3};
-    EXPECT_EQ(Count(shown, middle, Magenta), 25);
-    // A cross: its arms reach out along the diagonals, the ground between them stays clear.
-    const SCREEN_POINT arm = control.ProjectToScreen(point + VECTOR3{0.8f, 0, 0.8f});
-    const SCREEN_POINT between = control.ProjectToScreen(point + VECTOR3{0.9f, 0, 0});
-    EXPECT_TRUE(Magenta(int(shown.At(uint32_t(arm.x), uint32_t(arm.y)) >> 16 & 0xFF),
-                        int(shown.At(uint32_t(arm.x), uint32_t(arm.y)) >> 8 & 0xFF),
-                        int(shown.At(uint32_t(arm.x), uint32_t(arm.y)) & 0xFF)));
-    EXPECT_EQ(shown.At(uint32_t(between.x), uint32_t(between.y)) & 0xFFFFFF, 0u);
+    EXPECT_EQ(Count(shown, {c.x - 1, c.y - 1, c.x + 2, c.y + 2}, Magenta), 9);
+    // A cross facing the player: its bars run along the screen's diagonals, the ground between them clear.
+    auto at = [](const PIXELS& p, int32_t x, int32_t y) { return p.At(uint32_t(x), uint32_t(y)); };
+    for (auto [dx, dy] : {std::pair{8, 8}, {-8, 8}, {8, -8}, {-8, -8}})
+        EXPECT_EQ(Count(shown, {c.x + dx, c.y + dy, c.x + dx + 1, c.y + dy + 1}, Magenta), 1)
+            << dx << ", " << dy;
+    for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {-10, 0}, {0, -10}})
+        EXPECT_EQ(at(shown, c.x + dx, c.y + dy) & 0xFFFFFF, 0u) << dx << ", " << dy;
+    const SCREEN_POINT arm{c.x + 8, c.y + 8};
     PIXELS fading = frame(now + std::chrono::milliseconds(1000));
-    const COLOR half = fading.At(uint32_t(arm.x), uint32_t(arm.y)); // one bar: the middle has both
-    EXPECT_NEAR(int(half >> 16 & 0xFF), 128, 3);
+    const COLOR half = at(fading, arm.x, arm.y); // on one bar: the middle has both
+    EXPECT_NEAR(int(half >> 16 & 0xFF), 136, 3); // half magenta over half of the dark rim
     EXPECT_EQ(half >> 8 & 0xFF, 0u);
     PIXELS gone = frame(now + std::chrono::milliseconds(1300));
     EXPECT_EQ(Count(gone, {0, 0, 800, 600}, [](int r, int g, int b) { return r + g + b > 0; }), 0);
