@@ -8,8 +8,8 @@
 
 namespace
 {
-// The cross stands facing the player at a fixed size, whatever the view: laid flat on the ground it was
-// squashed to a smear at the usual slant.
+// The cross stands facing the player at a fixed size, so that it reads as a cross at every slant of the
+// view; one lying flat on the ground is squashed to a smear at the usual slant.
 constexpr float ARM = 11.0f;                        // pixels from the middle to each bar's end, along x and y
 constexpr float BAR_WIDTH = 5.0f, RIM_WIDTH = 8.0f; // pixels
 constexpr COLOR RIM_COLOUR = 0xFF200020;
