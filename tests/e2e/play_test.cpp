@@ -5,6 +5,7 @@
 // money allows, it rises and finishes, it trains a farmer, a right click walks the units away, the wheel
 // zooms in, a larger window shows the picture scaled, and Escape ends the game with code 0. Every
 // screenshot is kept as PNG in the build tree (e2e/), and each is checked for what must be on it.
+// On the way, the disabled barracks button's tooltip says why it is off.
 #include "shell.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,18 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     SHOT selected = game.Shot("07-farmer-selected");
     EXPECT_GT(selected.Difference(panelBefore, 665, 440, 785, 590), 5.0) << "the panel shows no buttons";
 
+    // The barracks button is off (no townhall yet): under the cursor it says why in a dark box above the
+    // panel, the reasons in magenta.
+    game.MoveTo(757, 475);
+    SHOT tooltip = game.Shot("07-barracks-tooltip");
+    auto boxFill = [](RGB c)
+    { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
+    auto reason = [](RGB c) { return c.r > 180 && c.b > 180 && c.g < 150; };
+    EXPECT_GT(tooltip.Share(570, 398, 790, 422, boxFill), 0.5) << "no tooltip over the disabled button";
+    EXPECT_GT(tooltip.Share(570, 398, 790, 422, reason), 0.01) << "the tooltip gives no reason";
+    EXPECT_LT(selected.Share(570, 398, 790, 422, boxFill), 0.1);
+    game.MoveTo(520, 380);
+
     // Once the money allows (a townhall costs 25: about 17 s after the start), the townhall button is
     // lit; choose it.
     SHOT affordable =
@@ -376,10 +389,12 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     game.ClickAt(690, 475);
     game.MoveTo(520, 560);
     SHOT training = game.Shot("15-training");
+    // The unit in training counts toward the limit at once; once it is out, the townhall offers the next.
+    EXPECT_GT(training.Difference(townhall, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
     SHOT trained =
         game.WaitFor("16-trained", 30s,
-                     [&](const SHOT& shot) { return shot.Difference(training, 145, 4, 250, 28) > 2.0; });
-    EXPECT_GT(trained.Difference(training, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
+                     [&](const SHOT& shot) { return shot.Difference(training, 665, 440, 715, 510) > 5.0; });
+    EXPECT_GT(trained.Difference(training, 665, 440, 715, 510), 5.0) << "the farmer was not trained";
 
     // A rectangle over the whole view but its interface selects the units, wherever the townhall went; a
     // right click sends them off.
