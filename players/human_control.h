@@ -111,6 +111,8 @@ class HUMAN_CONTROL
     bool PanelButton(int32_t icon, int32_t slot, bool enabled, CONTROL_MOUSE& mouse);
     // A world point through the device's viewport, view and projection, truncated toward zero.
     SCREEN_POINT ProjectToScreen(const VECTOR3& point) const;
+    // The cursor is over the minimap or the panel, where clicks belong to them and not to the map.
+    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
 
     PLAYER& side;                  // the human side; not owned
     int32_t placingType = 0;       // BUILDING_TYPE chosen on the panel
@@ -119,9 +121,6 @@ class HUMAN_CONTROL
     SCREEN_POINT dragStart;        // where the rectangle began
     OBJECT_REF builder;            // the lone selected unit when the panel was last drawn; lays the building
     std::vector<COMMAND> commands; // made and not yet taken by the match, in the order made
-
-  private:
-    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
 };
 
 // ---- interface resources, from LoadInterfaceResources at start-up; null where creation failed

@@ -79,7 +79,10 @@ TEST_F(Application, TheInMatchMenuEndsTheMatchAsThePlayerChooses)
     {
         SCOPED_TRACE(int(c.choice));
         playerCountSetting = 2;
-        GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60500, c.choice)}));
+        // A click where the item was, long after the result came: it leaves the result for the menu.
+        const std::vector<INPUT_EVENT> later = {INPUT_EVENT::Button(67000, 0, true),
+                                                INPUT_EVENT::Button(67150, 0, false)};
+        GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60500, c.choice), later}));
         ASSERT_NO_FATAL_FAILURE(game.ToMatch());
         game.Frames(60, 10); // past the click at 60505
         APPLICATION& app = game.app;
@@ -91,8 +94,11 @@ TEST_F(Application, TheInMatchMenuEndsTheMatchAsThePlayerChooses)
         {
             EXPECT_TRUE(app.Human()->IsAlive());
             EXPECT_STREQ(app.ResultText(), RESULT_LOST_TEXT) << "a surrendered match is lost";
-            game.Frames(60, 100);
-            EXPECT_TRUE(app.m_menuActive) << "the result screen gives way to the menu as after any match";
+            game.Frames(60, 100); // to 66620
+            EXPECT_FALSE(app.m_menuActive) << "the result screen waits for the player";
+            EXPECT_TRUE(app.m_resultArmed) << "the surrender's click was let go";
+            game.Frames(5, 100);
+            EXPECT_TRUE(app.m_menuActive) << "a click gives the result screen way to the menu";
         }
         if (c.menu)
         {
