@@ -570,6 +570,8 @@ void APPLICATION::RenderResult()
     switch (RenderResultScreen(*m_pDevice, m_pFont.get(), m_pSmallFont.get(), m_result, mouse, m_resultArmed))
     {
     case RESULT_CHOICE::PLAY_AGAIN:
+        // Ended as the menu would end it, so nothing of the last match (its effects) is in the new one.
+        EndMatch();
         m_nextSeed = m_result.seed;
         NewMatch();
         break;

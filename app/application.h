@@ -1,8 +1,10 @@
 // APPLICATION: the game. It owns everything a run holds (the match with its map and sides, the camera, the
 // mouse, the fog of war and minimap, the menu pictures, the intro film and the music) and drives it one
 // frame at a time through Update and Render, in one of four states tested in this order: the intro film,
-// the main menu, the result text of a finished match, the match itself. A match can stand still (the Pause
-// key, or the in-match menu that Escape opens, app/match_menu.h) and run at another pace. The entry point
+// the main menu, the result screen of a finished match (app/result_screen.h), the match itself. A match can
+// stand still (the Pause key, or the in-match menu that Escape opens, app/match_menu.h) and run at another
+// pace; over it F1 shows the controls (app/help_screen.h), and the human side's alerts and health bars are
+// drawn on it (players/alerts.h, players/health_bars.h). The entry point
 // picks the device and the input and runs the frame loop; the application reads keys and the mouse only
 // through INPUT, so it runs just as well on the headless device with scripted input.
 //
@@ -150,12 +152,12 @@ class APPLICATION
         bool paused = false;
         std::string path; // the file played
     } m_playback;
-    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
-    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
-    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
-    MATCH_RESULT m_result;                        // what the result screen shows, read as the match ended
-    bool m_resultArmed = false;    // the left button was seen up on the result screen: a click now chooses
-    std::string m_resultWatchPath; // the finished match's replay file; empty: none to watch
+    MUSIC_TRACK m_music[2];          // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0}; // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;      // track to be heard: −1 none, 0 peace, 1 battle
+    MATCH_RESULT m_result;           // what the result screen shows, read as the match ended
+    bool m_resultArmed = false;      // the left button was seen up on the result screen: a click now chooses
+    std::string m_resultWatchPath;   // the finished match's replay file; empty: none to watch
     std::unique_ptr<FONT> m_pSmallFont;           // "Arial Black" 20: the result screen's table
     std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
     std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only

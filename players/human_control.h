@@ -2,7 +2,8 @@
 // left button selects (a press on an own object selects it alone, a drag from open ground selects the own
 // units inside the rectangle), the right button orders the selected units to attack the enemy under the
 // cursor or to walk to the tile under it, and a panel in the lower right offers what a lone selected
-// object can do: a farmer's three buildings, a finished idle building's unit. A chosen building follows the
+// object can do: a farmer's three buildings, a finished idle building's unit; for several units their kinds,
+// and for a training building its progress (players/selection_panel.h). A chosen building follows the
 // cursor as a green or red preview until a left click lays it on allowed ground or a right click drops it.
 // Two counters at the top left show the money and the living units against the limit.
 //

@@ -50,8 +50,10 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     DEVICE& device = TestDevice();
     // The start item clicked once the menu shows (the film is ended by a long frame).
+    // Much later, a click that leaves the result screen.
     SCRIPTED_INPUT input({INPUT_EVENT::Motion(62000, 200, -90), INPUT_EVENT::Button(62005, 0, true),
-                          INPUT_EVENT::Button(62020, 0, false)});
+                          INPUT_EVENT::Button(62020, 0, false), INPUT_EVENT::Button(150000, 0, true),
+                          INPUT_EVENT::Button(150300, 0, false)});
     playerCountSetting = 2;
     {
         APPLICATION app;
@@ -77,6 +79,7 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         frame(60000);
         ASSERT_TRUE(app.m_menuActive);
         PIXELS menu = frame(1);
+        const int32_t menuX = app.m_mouse.x, menuY = app.m_mouse.y;
         Keep(device, "application-menu");
         EXPECT_GT(Share(menu, 0, 0, 800, 600, Lit), 0.9);
 
@@ -90,6 +93,27 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         Keep(device, "application-match");
         EXPECT_GT(Share(match, 360, 240, 440, 340, Lit), 0.5) << "no lit ground around the start";
         EXPECT_GT(Share(match, 650, 430, 800, 600, Lit), 0.5) << "no panel";
+
+        // The ground marker under the cursor over the map; over the panel, the panel shows nothing of it
+        // (it looks as it did but for the cursor itself).
+        auto yellow = [](COLOR c)
+        { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 100; };
+        app.m_mouse.x = 300, app.m_mouse.y = 350;
+        frame(10);
+        PIXELS overMap = frame(10);
+        Keep(device, "application-marker-over-map");
+        EXPECT_GT(Share(overMap, 285, 340, 310, 370, yellow), 0.01)
+            << "no marker under the cursor on the map";
+        app.m_mouse.x = 700, app.m_mouse.y = 500;
+        frame(10);
+        PIXELS overPanel = frame(10);
+        Keep(device, "application-marker-over-panel");
+        int32_t marked = 0;
+        for (uint32_t y = 430; y < 600; ++y)
+            for (uint32_t x = 650; x < 800; ++x)
+                if (x < 700 || x >= 720 || y < 500 || y >= 520)
+                    marked += overPanel.At(x, y) != overMap.At(x, y);
+        EXPECT_EQ(marked, 0) << "the marker shows through the panel";
 
         // Green soldiers turn up beside the farmer, red ones stand by it: in the human side's sight both
         // are drawn in their sides' colours, and they fight.
@@ -221,6 +245,20 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         for (int i = 0; i < 10; ++i)
             frame(1000);
         EXPECT_TRUE(app.m_resultActive && !app.m_menuActive) << "the result went by itself";
+
+        // The click leaves it for the menu, which looks as it did before the match: no marker of the
+        // match's ground stays on it.
+        for (int i = 0; i < 2000 && !app.m_menuActive; ++i)
+            frame(100);
+        ASSERT_TRUE(app.m_menuActive);
+        app.m_mouse.x = menuX, app.m_mouse.y = menuY;
+        PIXELS menuAgain = frame(1);
+        Keep(device, "application-menu-after-the-match");
+        int32_t differing = 0;
+        for (uint32_t y = 0; y < 600; ++y)
+            for (uint32_t x = 0; x < 800; ++x)
+                differing += menuAgain.At(x, y) != menu.At(x, y);
+        EXPECT_EQ(differing, 0) << "the menu after the match differs from the first";
         app.Cleanup();
     }
     playerCountSetting = 4;
