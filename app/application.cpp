@@ -281,7 +281,8 @@ void APPLICATION::UpdateIntro(float elapsed)
 void APPLICATION::UpdateResult(float)
 {
     m_mouse.Update();
-    if (!m_mouse.LeftDown()) m_resultArmed = true;
+    // The button itself, not LeftDown, which reads as up while a click delay runs over a held button.
+    if (m_mouse.state.buttons[0] == 0) m_resultArmed = true;
     if (m_pInput && (m_pInput->TakePress(KEY_RETURN).pressed || m_pInput->TakePress(KEY_SPACE).pressed))
         LeaveResult();
 }

@@ -158,7 +158,7 @@ class APPLICATION
     MATCH_RESULT m_result;           // what the result screen shows, read as the match ended
     bool m_resultArmed = false;      // the left button was seen up on the result screen: a click now chooses
     std::string m_resultWatchPath;   // the finished match's replay file; empty: none to watch
-    std::unique_ptr<FONT> m_pSmallFont;           // "Arial Black" 20: the result screen's table
+    std::unique_ptr<FONT> m_pSmallFont;           // "Arial Black" 20: the result table, the help
     std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
     std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
     bool m_introActive = false;                   // intro state
