@@ -1,5 +1,7 @@
 #include "players/health_bars.h"
 
+#include "terrain/terrain.h"
+
 #include <algorithm>
 
 namespace
@@ -15,6 +17,21 @@ struct BAR_BATCH
     COLOR colour;
     std::vector<RECT> rects;
 };
+
+// An enemy building stays drawn where it was once explored, but its hit points are news only where the
+// human side sees it now.
+bool SeenNow(const MAPOBJECT& object)
+{
+    const TERRAIN* terrain = object.terrain;
+    if (!terrain || terrain->visibleNow.size() != terrain->tiles.size()) return false;
+    const TILE_RECT area = object.GetArea(0);
+    for (int32_t y = area.top; y <= area.bottom; ++y)
+        for (int32_t x = area.left; x <= area.right; ++x)
+            if (terrain->IsInside(x, y) &&
+                terrain->visibleNow[size_t(x) + size_t(y) * size_t(terrain->columns)])
+                return true;
+    return false;
+}
 
 void AddBar(std::vector<BAR_BATCH>& batches, int32_t x, int32_t y, int32_t width, float share, COLOR colour)
 {
@@ -40,9 +57,10 @@ HEALTH_BARS NextHealthBars(HEALTH_BARS bars)
     return HEALTH_BARS::SELECTED;
 }
 
-bool ShowsHealthBar(HEALTH_BARS bars, const MAPOBJECT& object)
+bool ShowsHealthBar(HEALTH_BARS bars, const MAPOBJECT& object, int32_t humanTeam)
 {
     if (object.dead || !object.visible || object.maxHitPoints <= 0) return false;
+    if (object.team != humanTeam && object.isBuilding && !SeenNow(object)) return false;
     switch (bars)
     {
     case HEALTH_BARS::SELECTED:
@@ -83,7 +101,7 @@ void DrawHealthBars(DEVICE& device, const CAMERA& camera, const std::vector<std:
                                            ? static_cast<const BUILDING*>(object.get())
                                            : nullptr;
             if (training && (!training->training || training->dead || !training->visible)) training = nullptr;
-            const bool health = ShowsHealthBar(bars, *object);
+            const bool health = ShowsHealthBar(bars, *object, humanTeam);
             if (!health && !training) continue;
             const BOX box = object->GetBoundingBox();
             if (camera.CullBox(box.boxMax, box.boxMin)) continue;

@@ -4,7 +4,8 @@
 // points, yellow over 30 %, red below; a training building of the human side shows, whatever the choice,
 // a blue bar of its training under its health bar. Bars are drawn flat on the screen, after the world and
 // before the panel, so the panel and the minimap cover them; only objects the fog lets the human side see
-// get one.
+// get one, and an enemy building only while it is in sight now (it stays drawn where it was explored, but
+// its hit points would tell what the human side cannot see).
 #pragma once
 
 #include "platform/device.h"
@@ -25,8 +26,9 @@ constexpr HEALTH_BARS FIRST_HEALTH_BARS = HEALTH_BARS::DAMAGED;
 
 // The choice after this one, round again after ALL.
 HEALTH_BARS NextHealthBars(HEALTH_BARS bars);
-// Does the object carry a health bar under this choice? Never when dead or unseen.
-bool ShowsHealthBar(HEALTH_BARS bars, const MAPOBJECT& object);
+// Does the object carry a health bar under this choice? Never when dead or unseen, nor an enemy building
+// out of sight now.
+bool ShowsHealthBar(HEALTH_BARS bars, const MAPOBJECT& object, int32_t humanTeam);
 // The bar's colour for hit points left over the maximum.
 COLOR HealthBarColour(float share);
 // The share 0 … 1 of the training done; 0 for a building that is not training (or destroyed).

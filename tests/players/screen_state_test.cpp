@@ -1,7 +1,7 @@
 // What the screen tells the player of the match, on a plain with no meshes: which objects carry a health
-// bar under each choice and in which colour, the kinds of a mixed selection and the narrowing to one, a
-// training building's progress, the money's ceiling, the alerts' rate per place, and the sides' counts of
-// kills and losses the result screen shows.
+// bar under each choice and in which colour (an enemy building only in sight now), the kinds of a mixed
+// selection and the narrowing to one, a training building's progress, the money's ceiling, the alerts' rate
+// per place, and the sides' counts of kills and losses the result screen shows.
 #include "plain.h"
 #include "players/alerts.h"
 #include "players/health_bars.h"
@@ -43,9 +43,18 @@ TEST_F(ScreenState, EachChoiceOfHealthBarsShowsItsObjectsAndNeverTheDeadOrUnseen
         if (c.damaged) unit.hitPoints = unit.maxHitPoints - 1;
         if (c.dead) unit.dead = true;
         for (int32_t bars = 0; bars < 3; ++bars)
-            EXPECT_EQ(ShowsHealthBar(HEALTH_BARS(bars), unit), c.shown[bars])
+            EXPECT_EQ(ShowsHealthBar(HEALTH_BARS(bars), unit, human.team), c.shown[bars])
                 << "case " << human.objects.size() << ", choice " << bars;
     }
+    // An enemy building, explored and so drawn, tells its hit points only while in sight now.
+    MAPOBJECT& barracks = *enemy.AddObject(BARRACKS, 30, 30, true, true);
+    barracks.visible = true;
+    terrain.visibleNow.assign(terrain.tiles.size(), 0);
+    EXPECT_FALSE(ShowsHealthBar(HEALTH_BARS::ALL, barracks, human.team));
+    terrain.visibleNow[size_t(barracks.tile.x + 1) + size_t(barracks.tile.y + 1) * size_t(terrain.columns)] =
+        1;
+    EXPECT_TRUE(ShowsHealthBar(HEALTH_BARS::ALL, barracks, human.team));
+
     // The key steps round the three, from the one a match starts with.
     HEALTH_BARS bars = FIRST_HEALTH_BARS;
     EXPECT_EQ(bars, HEALTH_BARS::DAMAGED);
