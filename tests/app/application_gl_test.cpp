@@ -213,6 +213,22 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         EXPECT_GT(Share(alert, std::max(ax - 20, 0), std::max(ay - 20, 0), ax + 20, ay + 20, flash), 0.01)
             << "no flash on the minimap near " << ax << ", " << ay;
 
+        // Pushed far off the map's corner, the view stops at it: the target stays on the map and the
+        // minimap still outlines the view, at its own corner.
+        app.m_camera.target = {-60, 0, 60};
+        frame(10);
+        PIXELS corner = frame(10);
+        Keep(device, "application-map-corner");
+        EXPECT_EQ(app.m_camera.target.x, 0.0f);
+        EXPECT_EQ(app.m_camera.target.z, 0.0f);
+        auto outline = [](COLOR c)
+        {
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            return r > 40 && std::abs(r - g) < 12 && std::abs(r - b) < 12;
+        };
+        EXPECT_GT(Share(corner, 611, 9, 680, 80, outline), 0.005)
+            << "no view outline at the minimap's corner";
+
         // F1's controls over the match, which goes on under them.
         app.m_helpShown = true;
         const double before = app.m_match.gameTime;
