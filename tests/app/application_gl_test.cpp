@@ -264,7 +264,9 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
 
         // The click leaves it for the menu, which looks as it did before the match: no marker of the
         // match's ground stays on it.
-        for (int i = 0; i < 2000 && !app.m_menuActive; ++i)
+        while (input.Now() + 1000 < 150000)
+            frame(1000);
+        for (int i = 0; i < 20 && !app.m_menuActive; ++i)
             frame(100);
         ASSERT_TRUE(app.m_menuActive);
         app.m_mouse.x = menuX, app.m_mouse.y = menuY;
