@@ -10,7 +10,7 @@
 // "操作方法（F1で閉じる）"
 inline constexpr const char* HELP_TITLE =
     "\x91\x80\x8D\xEC\x95\xFB\x96\x40\x81\x69\x46\x31\x82\xC5\x95\xC2\x82\xB6\x82\xE9\x81\x6A";
-constexpr RECT HELP_PANEL{100, 80, 700, 440}; // right and bottom exclusive
+constexpr RECT HELP_PANEL{40, 80, 600, 440}; // clear of the minimap; right and bottom exclusive
 
 // The panel with the title and one line a control.
 void RenderHelp(DEVICE& device, FONT* titleFont, FONT* font);

@@ -5,6 +5,7 @@
 // table and buttons.
 // With VARDEK_SHOTS set, each screen is kept there as a picture.
 #include "app/application.h"
+#include "app/help_screen.h"
 #include "app/match_settings.h"
 #include "platform/image/texture_loader.h"
 #include "platform/scripted/scripted_input.h"
@@ -234,8 +235,14 @@ TEST(APPLICATION_GL, TheScreensOfARunFromTheFilmThroughAFightToTheResult)
         const double before = app.m_match.gameTime;
         PIXELS help = frame(10);
         Keep(device, "application-help");
-        EXPECT_GT(Share(help, 100, 80, 700, 440, exactly(0x101828)), 0.5) << "no help panel";
-        EXPECT_GT(Share(help, 130, 136, 670, 430, White), 0.02) << "no lines of help";
+        const RECT panel = HELP_PANEL;
+        EXPECT_GT(Share(help, panel.left, panel.top, panel.right, panel.bottom, exactly(0x101828)), 0.5)
+            << "no help panel";
+        EXPECT_GT(Share(help, panel.left + 30, panel.top + 56, panel.right - 30, panel.bottom - 10, White),
+                  0.02)
+            << "no lines of help";
+        EXPECT_GT(Share(help, 611, 9, 791, 189, [](COLOR c) { return (c & 0xFFFFFF) != 0x101828; }), 0.99)
+            << "the help covers the minimap";
         EXPECT_GT(app.m_match.gameTime, before) << "the help held the match";
         app.m_helpShown = false;
 
