@@ -208,6 +208,8 @@ void BUILDING::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (hitPoints > 0) return;
     hitPoints = 0;
     dead = true;
+    if (owner) owner->CountLoss(true);
+    if (owner && builderInside) owner->CountLoss(false);
     if (attacker && !attacker->isBuilding)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, true);
     if (terrain && occupiesTiles)

@@ -83,7 +83,8 @@ void MAPOBJECT::DrawOverlay(float ringYaw)
     if (isBuilding)
     {
         auto* building = static_cast<BUILDING*>(this);
-        if (building->training && building->trainingBeam) building->trainingBeam->Render();
+        // A destroyed building keeps its training flag while it sinks; its beam goes with it at once.
+        if (building->training && !building->dead && building->trainingBeam) building->trainingBeam->Render();
     }
     if (!selected || !selectionMarker) return;
     float f = float(hitPoints) / float(maxHitPoints);

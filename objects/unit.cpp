@@ -270,6 +270,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (hitPoints > 0) return;
     hitPoints = 0;
     dead = true;
+    if (owner) owner->CountLoss(false);
     if (attacker && !attacker->isBuilding)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, false);
     SetAnimation("Die");
@@ -284,7 +285,7 @@ void AwardKill(UNIT& killer, bool victimIsBuilding)
 {
     if (killer.type < 0 || killer.type > 2) return;
     if (!killer.owner) return;
-    killer.owner->CountKill();
+    killer.owner->CountKill(victimIsBuilding);
     const GROWTH& grow = (victimIsBuilding ? buildingKillGrowth : unitKillGrowth)[killer.type];
     float g = killer.owner->GrowthFactor();
     killer.attackRange = int32_t(float(killer.attackRange) + grow.attackRange * g);

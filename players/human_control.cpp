@@ -4,6 +4,7 @@
 #include "players/button_tooltip.h"
 #include "players/placement_marks.h"
 #include "players/unit_limit.h"
+#include "players/selection_panel.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ constexpr RECT counterBarSource{150, 210, 400, 245};
 constexpr VECTOR3 counterBarPosition{10, -2, 0};
 // Cleared behind the buttons so that the ground never shows through the panel's holes.
 constexpr RECT buttonField{660, 440, 790, 590};
+// Beside the icon of the unit a lone selected building trains, in the next slot under its share in figures:
+// its progress.
+constexpr RECT trainingBar{733, 484, 783, 496};
+constexpr COLOR TRAINING_BAR_COLOUR = 0xFF40A0FF;
 
 // Farther than any box on the map: the starting best distance of a pick.
 constexpr float FAR_AWAY = 100000.0f;
@@ -303,17 +308,45 @@ void HUMAN_CONTROL::RenderPanel(CONTROL_MOUSE& mouse)
             commands.push_back(std::move(command));
         }
     }
+    const std::vector<SELECTION_KIND> kinds =
+        counts.selected > 1 ? SelectedKinds(side) : std::vector<SELECTION_KIND>{};
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (PanelButton(kinds[i].type, int32_t(i), true, mouse)) NarrowSelection(side, kinds[i].type);
+    const TRAINING_VIEW training = TrainingViewOf(counts.lastSelected, counts.selected);
+    if (training.shown && uiSprite)
+    {
+        const VECTOR3 at{float(buttonSlots[0].left), float(buttonSlots[0].top), 0};
+        uiSprite->Draw(uiTexture.get(), &iconSources[training.unitType], nullptr, &at, OPAQUE_WHITE);
+    }
     if (uiSprite)
     {
         uiSprite->Draw(uiTexture.get(), &panelSource, nullptr, &panelPosition, OPAQUE_WHITE);
         uiSprite->Draw(uiTexture.get(), &counterBarSource, nullptr, &counterBarPosition, OPAQUE_WHITE);
         uiSprite->End();
     }
+    if (training.shown && side.device)
+        DrawPanelBar(*side.device, trainingBar, training.share, TRAINING_BAR_COLOUR);
     if (uiFont)
     {
-        uiFont->DrawText(MoneyCounterText(side.resources), {80, 2, 0, 0}, TEXT_NOCLIP, OPAQUE_BLACK);
-        uiFont->DrawText(UnitCounterText(counts.unitsTowardLimit, side.unitLimit), {162, 2, 0, 0},
-                         TEXT_NOCLIP, OPAQUE_BLACK);
+        for (size_t i = 0; i < kinds.size(); ++i)
+        {
+            const RECT& r = buttonSlots[i];
+            // At the icon's top, shadowed, clear of the name it carries at its foot.
+            const std::string count = KindCountText(kinds[i].count);
+            uiFont->DrawText(count, {r.left + 1, r.top + 1, r.right + 1, r.top + 25},
+                             TEXT_CENTER | TEXT_NOCLIP, OPAQUE_BLACK);
+            uiFont->DrawText(count, {r.left, r.top, r.right, r.top + 24}, TEXT_CENTER | TEXT_NOCLIP,
+                             OPAQUE_WHITE);
+        }
+        if (training.shown)
+            uiFont->DrawText(
+                TrainingText(training.share),
+                {buttonSlots[1].left, buttonSlots[1].top + 12, buttonSlots[1].right, buttonSlots[1].top + 36},
+                TEXT_CENTER | TEXT_NOCLIP, OPAQUE_WHITE);
+        uiFont->DrawText(MoneyCounterText(side.resources), {80, 2, 0, 0}, TEXT_NOCLIP,
+                         MoneyAtCeiling(side.resources) ? MONEY_FULL_COLOUR : MONEY_COUNTER_COLOUR);
+        uiFont->DrawText(UnitCounterText(counts.unitsTowardLimit, side.unitLimit), {162, 2, 0, 0}, TEXT_NOCLIP,
+                         OPAQUE_BLACK);
     }
     DrawButtonTooltip(side, counts, buttons, mouse);
 }

@@ -2,7 +2,8 @@
 // left button selects (a press on an own object selects it alone, a drag from open ground selects the own
 // units inside the rectangle), the right button orders the selected units to attack the enemy under the
 // cursor or to walk to the tile under it, and a panel in the lower right offers what a lone selected
-// object can do: a farmer's three buildings, a finished idle building's unit. A chosen building follows the
+// object can do: a farmer's three buildings, a finished idle building's unit; for several units their kinds,
+// and for a training building its progress (players/selection_panel.h). A chosen building follows the
 // cursor as a green preview, or one in the colour of refusal over marks of the tiles in the way, until a left
 // click lays it on allowed ground or a right click drops it. Two counters at the top left show the money and
 // the units against the limit, those in training counted.
@@ -120,6 +121,8 @@ class HUMAN_CONTROL
     bool PanelButton(int32_t icon, int32_t slot, bool enabled, CONTROL_MOUSE& mouse);
     // A world point through the device's viewport, view and projection, truncated toward zero.
     SCREEN_POINT ProjectToScreen(const VECTOR3& point) const;
+    // The cursor is over the minimap or the panel, where clicks belong to them and not to the map.
+    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
 
     PLAYER& side;                  // the human side; not owned
     int32_t placingType = 0;       // BUILDING_TYPE chosen on the panel
@@ -129,9 +132,6 @@ class HUMAN_CONTROL
     OBJECT_REF builder;            // the lone selected unit when the panel was last drawn; lays the building
     std::vector<COMMAND> commands; // made and not yet taken by the match, in the order made
     REFUSAL_MARKER refusal;        // where the last order no selected unit could carry out pointed
-
-  private:
-    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
 };
 
 // ---- interface resources, from LoadInterfaceResources at start-up; null where creation failed

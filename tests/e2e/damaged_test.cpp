@@ -89,6 +89,7 @@ const DAMAGED_FILE FILES[] = {
     {"Media/music/i.mp3", ""},
     {"Media/music/1.mp3", ""},
     {"Media/music/2.mp3", ""},
+    {"Media/sounds/alert.mp3", ""},
 };
 
 constexpr const char* FILM = "Media/avi/du.avi";

@@ -531,3 +531,33 @@ TEST_F(HumanControl, APlacementWhoseBuilderIsGoneLaysNothingDown)
     EXPECT_NE(farmer.state, UNIT::GoingToBuild);
     EXPECT_EQ(red.resources, 50);
 }
+
+TEST_F(HumanControl, AClickOnAKindInThePanelKeepsOnlyThoseUnitsSelected)
+{
+    // Farmers in slot 0, soldiers in slot 1, magicians in slot 2; a kind missing leaves no gap.
+    const struct
+    {
+        std::vector<int32_t> types;
+        int32_t clickX, clickY; // a slot's middle
+        int32_t kept;           // the type left selected, −1 for none (a click off the kinds)
+    } cases[] = {
+        {{FARMER, SOLDIER, SOLDIER, MAGICIAN}, 757, 475, SOLDIER},
+        {{FARMER, SOLDIER, MAGICIAN, MAGICIAN}, 690, 555, MAGICIAN},
+        {{SOLDIER, MAGICIAN}, 757, 475, MAGICIAN},
+        {{SOLDIER, MAGICIAN}, 690, 555, -1}, // slot 2 holds nothing with two kinds
+    };
+    for (const auto& c : cases)
+    {
+        PLAYER side{0, {1, 0, 0, 1}, &terrain, SharedDevice()};
+        HUMAN_CONTROL panel(side);
+        for (size_t i = 0; i < c.types.size(); ++i)
+            side.AddObject(c.types[i], 10 + int32_t(i), 10, false, false)->selected = true;
+        STAND_IN_MOUSE click(*SharedDevice());
+        click.left = true, click.x = c.clickX, click.y = c.clickY;
+        panel.RenderPanel(click);
+        for (const auto& object : side.objects)
+            EXPECT_EQ(object->selected, c.kept < 0 || object->type == c.kept)
+                << "type " << object->type << ", click " << c.clickX << "," << c.clickY;
+        EXPECT_EQ(click.delayed, c.kept >= 0) << "a kind's click acts once";
+    }
+}

@@ -45,7 +45,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vardek-mediagen: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
-    for (const char* folder : {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music"})
+    for (const char* folder :
+         {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music", "sounds"})
     {
         const std::filesystem::path path = std::filesystem::path(media) / folder;
         std::error_code error;
