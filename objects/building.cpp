@@ -106,7 +106,7 @@ void BUILDING::ClaimFootprint()
     for (int32_t ty = area.top; ty <= area.bottom; ++ty)
         for (int32_t tx = area.left; tx <= area.right; ++tx)
             if (MAP_TILE* covered = terrain->GetTile(tx, ty); covered && covered->walkable)
-                covered->walkable = 0, covered->occupant = this;
+                covered->walkable = 0, terrain->SetOccupant(*covered, this);
     terrain->fogDirty = 1;
     TILE_RECT around = GetArea(1);
     terrain->Relink(&around);
