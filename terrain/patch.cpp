@@ -112,8 +112,14 @@ float GroundRayDistance(const TERRAIN& terrain, const TERRAIN_PATCH& patch, cons
 float CellRayDistance(const TERRAIN& terrain, int32_t x, int32_t y, const VECTOR3& origin,
                       const VECTOR3& direction)
 {
-    const VECTOR3 a = terrain.TileToWorld(x, y), b = terrain.TileToWorld(x + 1, y);
-    const VECTOR3 c = terrain.TileToWorld(x, y + 1), d = terrain.TileToWorld(x + 1, y + 1);
+    // TileToWorld's points, read straight from the tiles: a cell's corners are always inside the map, and
+    // the shadow walk asks for cells by the hundred thousand.
+    const MAP_TILE* top = &terrain.tiles[x + static_cast<size_t>(y) * terrain.columns];
+    const MAP_TILE* bottom = top + terrain.columns;
+    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
+    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
+    const VECTOR3 a{left, top[0].height, near}, b{right, top[1].height, near};
+    const VECTOR3 c{left, bottom[0].height, far}, d{right, bottom[1].height, far};
     float u, v, first, second;
     const bool hitFirst = IntersectTri(a, b, c, origin, direction, u, v, first);
     const bool hitSecond = IntersectTri(c, b, d, origin, direction, u, v, second);
