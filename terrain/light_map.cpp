@@ -14,6 +14,14 @@ constexpr float LINE_SLACK = 1e-2f;
 
 namespace
 {
+// static_cast<int32_t>(std::floor(v)) for v inside the int range: the baseline instruction set has no
+// rounding instruction, and the library's floor costs the walk a fifth of its time.
+int32_t FloorToInt(float v)
+{
+    const int32_t truncated = static_cast<int32_t>(v);
+    return truncated - (static_cast<float>(truncated) > v ? 1 : 0);
+}
+
 float Dot(const VECTOR3& a, const VECTOR3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -121,8 +129,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     auto columnAt = [&](float t) { return origin.x + sun.x * t; };
     auto rowAt = [&](float t) { return -origin.z - sun.z * t; };
     float xLo = std::min(columnAt(tStart), columnAt(tEnd)), xHi = std::max(columnAt(tStart), columnAt(tEnd));
-    int32_t cx0 = std::max(static_cast<int32_t>(std::floor(xLo - WALK_MARGIN)), 0);
-    int32_t cx1 = std::min(static_cast<int32_t>(std::floor(xHi + WALK_MARGIN)), cellColumns - 1);
+    int32_t cx0 = std::max(FloorToInt(xLo - WALK_MARGIN), 0);
+    int32_t cx1 = std::min(FloorToInt(xHi + WALK_MARGIN), cellColumns - 1);
     // Where the ray would stand over column 0 on the straight line its heights over the columns' near
     // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
     const bool stopsEarly = sun.x > 0.0f && sun.y >= 0.0f;
@@ -143,8 +151,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         float lowest = origin.y + sun.y * std::min(ta, tb);
         if (sun.y < 0.0f) lowest = origin.y + sun.y * tb;
         float yLo = std::min(rowAt(ta), rowAt(tb)), yHi = std::max(rowAt(ta), rowAt(tb));
-        int32_t cy0 = std::max(static_cast<int32_t>(std::floor(yLo - WALK_MARGIN)), 0);
-        int32_t cy1 = std::min(static_cast<int32_t>(std::floor(yHi + WALK_MARGIN)), cellRows - 1);
+        int32_t cy0 = std::max(FloorToInt(yLo - WALK_MARGIN), 0);
+        int32_t cy1 = std::min(FloorToInt(yHi + WALK_MARGIN), cellRows - 1);
         // A rising ray heading for higher columns is done once it is above everything still ahead of it:
         // the later columns' stretches lie on rows no farther back than this one's, and over column x'
         // the ray stands at least lineBase + rise · x' high, so when that line clears every cell ahead
