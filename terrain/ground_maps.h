@@ -46,7 +46,7 @@ class SHADOW_CASTER
     std::vector<int32_t> cellPatch;
     std::vector<float> cellTop; // per cell: highest of its four corners
     // Per cell: the highest corner, lowered by rise · its column, from the cell's column on and from its
-    // row on toward the sun (rowsDown: rows at or above it, else at or below it).
+    // row on toward the sun (rowsDown: rows at or above it, else at or below it), plus the walk's margins.
     std::vector<float> lowAhead;
     VECTOR3 sun;                // toward the sun, as the terrain gave it when the caster was made
     float rise = 0;             // the ray's climb a column, sun.y / sun.x, where it heads for higher columns

@@ -89,6 +89,9 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
             if (k > 0) top = std::max(top, lowAhead[x + static_cast<size_t>(before) * cellColumns]);
             lowAhead[cell] = top;
         }
+    // What the walk compares with: the line must clear those corners by the walk's margins.
+    for (float& top : lowAhead)
+        top = top + WALK_MARGIN + LINE_SLACK;
     // The first patch in list order that holds a cell is the one whose mesh has its triangles.
     for (int32_t p = static_cast<int32_t>(terrain.patches.size()) - 1; p >= 0; --p)
     {
@@ -135,8 +138,25 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
     const bool stopsEarly = sun.x > 0.0f && sun.y >= 0.0f;
     const float lineBase = origin.y - rise * (origin.x + WALK_MARGIN);
+    // Such a walk's stretches start no earlier than just before the origin, where its rows reach back
+    // farthest: no column's cells lie beyond this row, back from where the ray heads. Comparing with the
+    // quadrant from this row on needs nothing of the column's own stretch, so the walk learns that it is
+    // done before it works the stretch out.
+    const float* clear = nullptr;
+    if (stopsEarly)
+    {
+        const float back = rowAt(tStart - WALK_MARGIN);
+        const int32_t backRow = rowsDown ? std::min(FloorToInt(back + WALK_MARGIN), cellRows - 1)
+                                         : std::max(FloorToInt(back - WALK_MARGIN), 0);
+        if (rowsDown ? backRow < 0 : backRow >= cellRows) return false; // the ray crosses no cell rows
+        clear = &lowAhead[static_cast<size_t>(backRow) * cellColumns];
+    }
     for (int32_t cx = cx0; cx <= cx1; ++cx)
     {
+        // A rising ray heading for higher columns is done once it is above everything still ahead of it:
+        // over column x' it stands at least lineBase + rise · x' high, so when that line clears every cell
+        // ahead lowered by its own column's rise, every cell there would fail its own height test below.
+        if (stopsEarly && lineBase > clear[cx]) break;
         // The stretch of the ray over this column of cells.
         float ta = tStart, tb = tEnd;
         if (sun.x != 0.0f)
@@ -153,19 +173,6 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         float yLo = std::min(rowAt(ta), rowAt(tb)), yHi = std::max(rowAt(ta), rowAt(tb));
         int32_t cy0 = std::max(FloorToInt(yLo - WALK_MARGIN), 0);
         int32_t cy1 = std::min(FloorToInt(yHi + WALK_MARGIN), cellRows - 1);
-        // A rising ray heading for higher columns is done once it is above everything still ahead of it:
-        // the later columns' stretches lie on rows no farther back than this one's, and over column x'
-        // the ray stands at least lineBase + rise · x' high, so when that line clears every cell ahead
-        // lowered by its own column's rise, every cell there would fail its own height test below. Past
-        // the map's first row (or last), the rows it goes on to hold no cells at all.
-        if (stopsEarly)
-        {
-            if (rowsDown ? cy1 < 0 : cy0 >= cellRows) break;
-            const int32_t backRow = rowsDown ? cy1 : cy0;
-            if (lineBase >
-                lowAhead[cx + static_cast<size_t>(backRow) * cellColumns] + WALK_MARGIN + LINE_SLACK)
-                break;
-        }
         for (int32_t cy = cy0; cy <= cy1; ++cy)
         {
             size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
