@@ -31,8 +31,8 @@ class SHADOW_CASTER
     // Sets pixel j of light-map row c (bytes row[0 … GROUND_MAP_SIZE − 1]) to LIGHT_SHADOW where its
     // ground point is shadowed; leaves the others.
     void ShadeRow(int32_t c, uint8_t* row);
-    // Does the ray from origin toward the sun (the terrain's when the caster was made) meet a patch (inside
-    // that patch's box)?
+    // Does the ray from origin (over the map) toward the sun (the terrain's when the caster was made) meet a
+    // patch (inside that patch's box)?
     bool InShadow(const VECTOR3& origin);
 
   private:
@@ -54,6 +54,8 @@ class SHADOW_CASTER
     std::vector<int8_t> boxHit; // per patch: −1 not yet tested for this ray, else the box test's answer
     std::vector<int32_t> boxTested; // patches tested for the current ray, to reset boxHit
     float highest = 0;              // highest point of the terrain
+    float tallest = 0;              // largest height from 0 either way
+    bool stopsEarly = false;        // the walk may stop once the ray clears what is ahead (lowAhead)
 };
 
 // One blur pass: every interior pixel becomes the truncated mean of itself and its four neighbours as

@@ -8,9 +8,11 @@
 // Slack, in tiles and world units, that keeps every triangle a rounded ray test could still report
 // inside the cells the walk visits.
 constexpr float WALK_MARGIN = 1e-3f;
-// More than the rounding of any height the walk works out along a ray (heights and columns of a few
-// hundred at most, a few float operations each) can stray from the straight line it lies on.
+// More than the rounding of any height the walk works out along a ray can stray from the straight line it
+// lies on, while the line's heights over the map stay below LINE_SCALE (a few float operations each, an
+// error of a few millionths of that at most); a steeper sun or taller map walks without stopping early.
 constexpr float LINE_SLACK = 1e-2f;
+constexpr float LINE_SCALE = 1000.0f;
 
 namespace
 {
@@ -70,6 +72,7 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
                 std::max({above[x].height, above[x + 1].height, below[x].height, below[x + 1].height});
             cellTop[x + static_cast<size_t>(y) * cellColumns] = top;
             highest = std::max(highest, top);
+            tallest = std::max(tallest, std::fabs(top));
         }
     }
     // A walk that can stop early moves to higher columns, rising by `rise` a column, and along the rows
@@ -78,6 +81,8 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
     sun = terrain.sunDirection;
     rise = sun.x > 0.0f ? sun.y / sun.x : 0.0f;
     rowsDown = -sun.z <= 0.0f;
+    stopsEarly =
+        sun.x > 0.0f && sun.y >= 0.0f && tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
     lowAhead.assign(cellTop.size(), 0.0f);
     for (int32_t x = cellColumns - 1; x >= 0; --x)
         for (int32_t k = 0; k < cellRows; ++k)
@@ -136,7 +141,6 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     int32_t cx1 = std::min(FloorToInt(xHi + WALK_MARGIN), cellColumns - 1);
     // Where the ray would stand over column 0 on the straight line its heights over the columns' near
     // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
-    const bool stopsEarly = sun.x > 0.0f && sun.y >= 0.0f;
     const float lineBase = origin.y - rise * (origin.x + WALK_MARGIN);
     // Such a walk's stretches start no earlier than just before the origin, where its rows reach back
     // farthest: no column's cells lie beyond this row, back from where the ray heads. Comparing with the
