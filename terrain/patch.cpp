@@ -131,13 +131,20 @@ VECTOR3 TERRAIN::VertexNormal(int32_t x, int32_t y) const
 {
     const int32_t dx[6] = {-1, 0, 1, 1, 0, -1};
     const int32_t dy[6] = {0, -1, -1, 0, 1, 1};
+    // TileToWorld's points, read straight from the tiles once the six around are known to be on the map
+    // (and so the centre too): every vertex of every patch asks for seven.
+    auto point = [this](int32_t px, int32_t py) -> VECTOR3
+    {
+        if (tiles.empty()) return TileToWorld(px, py);
+        return {static_cast<float>(px), tiles[px + static_cast<size_t>(py) * columns].height,
+                -static_cast<float>(py)};
+    };
+    for (int l = 0; l < 6; ++l)
+        if (!IsInside(x + dx[l], y + dy[l])) return {0, 1, 0};
     VECTOR3 around[6];
     for (int l = 0; l < 6; ++l)
-    {
-        if (!IsInside(x + dx[l], y + dy[l])) return {0, 1, 0};
-        around[l] = TileToWorld(x + dx[l], y + dy[l]);
-    }
-    VECTOR3 centre = TileToWorld(x, y), sum;
+        around[l] = point(x + dx[l], y + dy[l]);
+    VECTOR3 centre = point(x, y), sum;
     for (int l = 0; l < 6; ++l)
     {
         PLANE plane = PlaneFromPoints(centre, around[l], around[(l + 1) % 6]);
