@@ -336,15 +336,18 @@ void UNIT::TryHeal()
     UNIT* patient = nullptr;
     float lowest = 0.6f;
     for (int32_t y = area.top; y <= area.bottom; ++y)
-        for (int32_t x = area.left; x <= area.right; ++x)
-        {
-            MAPOBJECT* occupant = terrain->GetTile(x, y)->occupant;
-            if (!occupant || occupant->dead || occupant->team != team || occupant->isBuilding ||
-                occupant->hitPoints >= occupant->maxHitPoints)
-                continue;
-            float health = float(occupant->hitPoints) / float(occupant->maxHitPoints);
-            if (health < lowest) lowest = health, patient = static_cast<UNIT*>(occupant);
-        }
+        terrain->ForEachOccupied(y, area.left, area.right,
+                                 [&](const MAP_TILE& held)
+                                 {
+                                     MAPOBJECT* occupant = held.occupant;
+                                     if (occupant->dead || occupant->team != team || occupant->isBuilding ||
+                                         occupant->hitPoints >= occupant->maxHitPoints)
+                                         return;
+                                     float health =
+                                         float(occupant->hitPoints) / float(occupant->maxHitPoints);
+                                     if (health < lowest)
+                                         lowest = health, patient = static_cast<UNIT*>(occupant);
+                                 });
     if (!patient) return;
     patient->hitPoints =
         std::min(patient->hitPoints + int32_t(float(patient->maxHitPoints) * 0.5f), patient->maxHitPoints);

@@ -108,7 +108,8 @@ void UNIT::EnterTile(int32_t x, int32_t y)
     ReleaseTiles();
     tile = {x, y};
     if (!terrain || dead) return;
-    if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable) entered->occupant = this;
+    if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable)
+        terrain->SetOccupant(*entered, this);
 }
 
 void UNIT::Relocate(MAP_POINT t)
