@@ -114,10 +114,10 @@ void HEIGHTMAP::FillPerlin(int32_t seed, float zoom, float persistence, int32_t 
         amplitudes[k] = PowerBySquaring(persistence, static_cast<int32_t>(k));
     for (int32_t i = 0; i < rows; ++i)
     {
-        const AXIS_STEP* row = &down[static_cast<size_t>(i) * count];
+        const AXIS_STEP* row = down.data() + static_cast<size_t>(i) * count;
         for (int32_t j = 0; j < columns; ++j)
         {
-            const AXIS_STEP* column = &across[static_cast<size_t>(j) * count];
+            const AXIS_STEP* column = across.data() + static_cast<size_t>(j) * count;
             float sum = 0.0f;
             for (size_t k = 0; k < count; ++k)
             {
