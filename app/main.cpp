@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/video/avi_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
                        stderr);
         return 0;
     }
+    PrepareFilmDecoder(); // for the intro, while the game sets up
     SDL_INPUT input;
     input.ShowSystemCursor(false);
 

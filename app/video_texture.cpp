@@ -1,5 +1,6 @@
 #include "app/video_texture.h"
 
+#include "core/trace_log.h"
 #include "platform/image/texture_loader.h"
 
 RESULT VIDEO_TEXTURE::Open(const std::string& path, DEVICE* device)
@@ -7,7 +8,12 @@ RESULT VIDEO_TEXTURE::Open(const std::string& path, DEVICE* device)
     ReleaseStreams();
     this->device = device;
     file = AVI_FILE::Open(path);
-    if (!file) return RESULT_FAIL;
+    if (!file)
+    {
+        // Without the decoder no film plays at all: the film is skipped, and the trace says why.
+        if (!FilmDecoderFault().empty()) TRACE_LOG().Write(("Film not shown: " + FilmDecoderFault()).c_str());
+        return RESULT_FAIL;
+    }
     for (int32_t j = 0; const AVI_STREAM* stream = file->GetStream(STREAM_TYPE::VIDEO, j); ++j)
         videoStreams.push_back({stream, FRAME_READER::Open(*file, *stream),
                                 stream->SampleToTime(stream->Start() + stream->Length())});

@@ -12,7 +12,6 @@
 #include "app/match_settings.h"
 #include "gl_bench_device.h"
 #include "platform/headless/headless_device.h"
-#include "platform/random.h"
 #include "platform/scripted/scripted_input.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +42,7 @@ struct GAME
         app->m_introActive = false;
         app->m_pIntroVideo.reset();
         app->m_pIntroMusic.reset();
-        SRand(7);
+        app->m_nextSeed = 7; // the same map in every run, so that two runs compare
         playerCountSetting = 4;
         unitLimitSetting = 100;
         app->NewMatch();

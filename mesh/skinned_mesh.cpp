@@ -26,6 +26,41 @@ SKIN_CONTAINER* SkinnedContainer(const BONE_FRAME& frame)
     auto* container = static_cast<SKIN_CONTAINER*>(frame.meshContainer);
     return container && container->skinInfo ? container : nullptr;
 }
+
+// The skinning matrices of the pose the frames hold.
+void PoseBones(SKIN_CONTAINER& container)
+{
+    for (size_t i = 0; i < container.boneMatrices.size(); ++i)
+        container.boneMatrices[i] =
+            MatrixMultiply(container.boneOffsets[i], *container.boneMatrixPointers[i]);
+}
+
+void SkinAndDraw(SKIN_CONTAINER& container, DEVICE* device)
+{
+    PoseBones(container);
+    SKIN_OBJECT* skin = container.deviceSkin.get();
+    if (!skin || skin->Update(container.boneMatrices.data()) != RESULT_OK)
+    {
+        skin = nullptr;
+        const void* source = container.bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
+        // Every vertex is rewritten: the skinned copy may be written where the device reads it.
+        void* destination = container.meshData->LockVertexBuffer(LOCK_DISCARD);
+        container.skinInfo->UpdateSkinnedMesh(container.boneMatrices.data(), source, destination);
+        container.meshData->UnlockVertexBuffer();
+        container.bindPoseMesh->UnlockVertexBuffer();
+    }
+    if (!device) return;
+    device->SetSkin(skin);
+    for (const ATTRIBUTE_RANGE& range : container.attributeTable)
+    {
+        // Faces whose material the file does not list have nothing to be drawn with.
+        if (range.attribId >= container.materials.size()) continue;
+        device->SetMaterial(container.materials[range.attribId]);
+        device->SetTexture(0, container.textures[range.attribId].get());
+        container.meshData->DrawSubset(range.attribId);
+    }
+    device->SetSkin(nullptr);
+}
 } // namespace
 
 FRAME* BONE_HIERARCHY::CreateFrame(const std::string& name)
@@ -69,6 +104,8 @@ MESH_CONTAINER* BONE_HIERARCHY::CreateMeshContainer(const std::string&, std::sha
             const void* bindPose = mesh->LockVertexBuffer(LOCK_READONLY);
             container->deviceSkin = device->CreateSkin(container->skinInfo->Describe(bindPose));
             mesh->UnlockVertexBuffer();
+            if (!container->deviceSkin)
+                container->batch = SKIN_BATCH::Create(*skinned, uint32_t(container->materials.size()));
         }
     }
     return container.release();
@@ -147,33 +184,42 @@ void SKINNED_MESH::Draw()
 {
     auto draw = [this](BONE_FRAME& frame, const MATRIX&)
     {
+        if (SKIN_CONTAINER* container = SkinnedContainer(frame)) SkinAndDraw(*container, device);
+    };
+    if (rootFrame) WalkFrames(rootFrame, MatrixIdentity(), draw);
+}
+
+void SKINNED_MESH::Queue()
+{
+    auto queue = [this](BONE_FRAME& frame, const MATRIX&)
+    {
         SKIN_CONTAINER* container = SkinnedContainer(frame);
         if (!container) return;
-        for (size_t i = 0; i < container->boneMatrices.size(); ++i)
-            container->boneMatrices[i] =
-                MatrixMultiply(container->boneOffsets[i], *container->boneMatrixPointers[i]);
-        SKIN_OBJECT* skin = container->deviceSkin.get();
-        if (!skin || skin->Update(container->boneMatrices.data()) != RESULT_OK)
+        SKIN_BATCH* batch = container->batch.get();
+        if (!batch)
         {
-            skin = nullptr;
-            const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
-            // Every vertex is rewritten: the skinned copy may be written where the device reads it.
-            void* destination = container->meshData->LockVertexBuffer(LOCK_DISCARD);
+            SkinAndDraw(*container, device);
+            return;
+        }
+        if (batch->Full()) batch->Draw(container->materials, container->textures);
+        PoseBones(*container);
+        const void* source = container->bindPoseMesh->LockVertexBuffer(LOCK_READONLY);
+        if (void* destination = batch->BeginAdd())
+        {
             container->skinInfo->UpdateSkinnedMesh(container->boneMatrices.data(), source, destination);
-            container->meshData->UnlockVertexBuffer();
-            container->bindPoseMesh->UnlockVertexBuffer();
+            batch->EndAdd();
         }
-        if (!device) return;
-        device->SetSkin(skin);
-        for (const ATTRIBUTE_RANGE& range : container->attributeTable)
-        {
-            // Faces whose material the file does not list have nothing to be drawn with.
-            if (range.attribId >= container->materials.size()) continue;
-            device->SetMaterial(container->materials[range.attribId]);
-            device->SetTexture(0, container->textures[range.attribId].get());
-            container->meshData->DrawSubset(range.attribId);
-        }
-        device->SetSkin(nullptr);
+        container->bindPoseMesh->UnlockVertexBuffer();
+    };
+    if (rootFrame) WalkFrames(rootFrame, MatrixIdentity(), queue);
+}
+
+void SKINNED_MESH::DrawQueued()
+{
+    auto draw = [](BONE_FRAME& frame, const MATRIX&)
+    {
+        SKIN_CONTAINER* container = SkinnedContainer(frame);
+        if (container && container->batch) container->batch->Draw(container->materials, container->textures);
     };
     if (rootFrame) WalkFrames(rootFrame, MatrixIdentity(), draw);
 }

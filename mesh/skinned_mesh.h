@@ -5,11 +5,13 @@
 // copy of the mesh, drawn subset by subset: on the graphics card where the device can (it keeps the bind
 // pose and the weights, and each draw sends only the bone matrices), on the processor elsewhere, with the
 // same poses. The skinned vertices are in world space: the caller draws with an identity world transform.
+// Where the processor skins, the units of a frame are queued instead and drawn together (mesh/skin_batch.h).
 //
 // BONE_HIERARCHY makes and unmakes the frames (BONE_FRAME) and mesh containers (SKIN_CONTAINER) for the
 // loader; `unitMeshes` holds the three unit meshes, indexed by unit type.
 #pragma once
 
+#include "mesh/skin_batch.h"
 #include "platform/device.h"
 #include "platform/model/animation.h"
 #include "platform/model/frame_hierarchy.h"
@@ -36,6 +38,8 @@ struct SKIN_CONTAINER : MESH_CONTAINER
     // The skin on a device that skins on the graphics card; null where the processor skins. With it the
     // skinned copy keeps the bind pose and is drawn with the device's skinned vertices in its place.
     std::unique_ptr<SKIN_OBJECT> deviceSkin;
+    // Where the processor skins on a device: the poses queued for drawing together; null elsewhere.
+    std::unique_ptr<SKIN_BATCH> batch;
 };
 
 // Textures of the containers are looked for under "Media/units/".
@@ -66,6 +70,10 @@ class SKINNED_MESH
     void Animate(const MATRIX& world, ANIMATION_CONTROLLER* unitController, float seconds);
     // Skins and draws every frame's own skinned container.
     void Draw();
+    // The same, for a pose that may wait: where the processor skins, the pose is skinned into the
+    // container's batch now and drawn at DrawQueued (or when the batch is full) with the others queued.
+    void Queue();
+    void DrawQueued();
     std::unique_ptr<ANIMATION_CONTROLLER> CloneController() const;
     // Seconds; 0 when the controller has no set of that index.
     float AnimationPeriod(int index) const;

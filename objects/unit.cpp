@@ -238,7 +238,7 @@ void UNIT::Render()
     if (!visible || !mesh) return;
     ApplyAnimationSet();
     mesh->Animate(GetWorldMatrix(), animController.get(), 0.0f);
-    mesh->Draw();
+    mesh->Queue();
     if (type == MAGICIAN)
         if (const BONE_FRAME* staff = mesh->FindFrame("Staff"))
             launchPoint = {staff->combined[3][0], staff->combined[3][1], staff->combined[3][2]};
@@ -280,6 +280,12 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (!terrain) return;
     terrain->fogDirty = 1;
     ReleaseTiles();
+}
+
+void DrawQueuedUnits()
+{
+    for (const auto& mesh : unitMeshes)
+        if (mesh) mesh->DrawQueued();
 }
 
 void AwardKill(UNIT& killer, bool victimIsBuilding)

@@ -6,7 +6,8 @@
 //
 // The animation controller advances in Update whatever is drawn, so that the rules that read its time
 // (when a body starts to sink, when an attack pose ends) do not depend on the unit being on screen; Render
-// only poses the unit at the controller's current time.
+// only poses the unit at the controller's current time and queues it on its mesh, to be drawn with the
+// others by DrawQueuedUnits.
 #pragma once
 
 #include "objects/mapobject.h"
@@ -115,3 +116,6 @@ class UNIT : public MAPOBJECT
 
 // The growth of a unit that has destroyed something, scaled by the growth setting.
 void AwardKill(UNIT& killer, bool victimIsBuilding);
+// Draws the units whose Render queued them, with the states set now: the skinned vertices are in world
+// space, so under an identity world transform.
+void DrawQueuedUnits();

@@ -1,5 +1,6 @@
 // Drawing a side: its objects through the object shaders, darkened where the fog lies, then its fires.
 #include "effects/fire.h"
+#include "objects/unit.h"
 #include "players/player.h"
 #include "render/camera.h"
 #include "render/shader.h"
@@ -58,6 +59,9 @@ void PLAYER::Render(CAMERA& camera)
                               object->isBuilding ? object->GetWorldMatrix() : MatrixIdentity());
         object->Render();
     }
+    // The side's units wait in their meshes' batches.
+    mapObjectVS.SetMatrix(constants.matW, MatrixIdentity());
+    DrawQueuedUnits();
     mapObjectVS.Deactivate();
     mapObjectPS.Deactivate();
     for (const auto& object : objects)

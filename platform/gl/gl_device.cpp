@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace
 {
@@ -16,6 +17,18 @@ void GLAPIENTRY ReportGlMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, co
 {
     if (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR)
         std::fprintf(stderr, "GL: %s\n", message);
+}
+
+// A driver that rasterises on the processor takes its vertex stores and its frame's bins from the heap
+// afresh at every draw and frees them again. By default glibc then hands the freed top of the heap back to
+// the system and serves large blocks straight from it, so each frame pays for the same pages again in
+// faults: a quarter of a match frame under llvmpipe. Keeping what the heap once held costs no more than the
+// frame's own peak, which the process reaches anyway.
+void KeepHeapAcrossFrames()
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest glibc takes
 }
 } // namespace
 
@@ -255,6 +268,7 @@ bool GL_DEVICE::ReadPixels(TEXTURE* target, std::vector<COLOR>& pixels, uint32_t
 std::unique_ptr<DEVICE> CreateGLDevice(uint32_t width, uint32_t height, const std::string& title,
                                        RESULT& result)
 {
+    KeepHeapAcrossFrames();
     auto device = std::make_unique<GL_DEVICE>(width, height);
     if (!device->Open(width, height, title))
     {

@@ -1,7 +1,9 @@
 // Reading AVI files: the streams of a file in stream order, each with its length and the conversion between
 // its sample numbers and milliseconds, and decoded video frames as device-independent bitmaps
-// (platform/bitmap.h). Decoding goes through FFmpeg; only the AVI container is accepted, with any video codec
-// FFmpeg decodes. Missing, truncated or damaged files give null results, never a crash or a hang.
+// (platform/bitmap.h). Decoding goes through FFmpeg, in a module opened when the first file is
+// (platform/video/film_decoder.h); only the AVI container is accepted, with any video codec FFmpeg decodes.
+// Missing, truncated or damaged files give null results, never a crash or a hang, and so does every file
+// when the module is missing.
 #pragma once
 
 #include "platform/bitmap.h"
@@ -17,6 +19,15 @@
 // 23 MB; a header or bitstream claiming more is refused before FFmpeg allocates the frame.
 constexpr int32_t MAX_FRAME_WIDTH = 4 * int32_t(BACKBUFFER_WIDTH);
 constexpr int32_t MAX_FRAME_HEIGHT = 4 * int32_t(BACKBUFFER_HEIGHT);
+
+struct FILM_READER_STATE; // the decoder module's, behind a FRAME_READER
+
+// Why no file can be opened: the decoder module is missing or does not load (asking loads it, as opening a
+// file does); empty while files can be opened.
+const std::string& FilmDecoderFault();
+// Starts loading the decoder module on a thread of its own, so that the program can go on setting up while
+// the dynamic linker maps FFmpeg's libraries; the first file opened waits for it to finish.
+void PrepareFilmDecoder();
 
 enum class STREAM_TYPE
 {
@@ -83,7 +94,6 @@ class FRAME_READER
     bool RanOut() const;
 
   private:
-    struct DECODER;
-    explicit FRAME_READER(std::unique_ptr<DECODER> decoder);
-    std::unique_ptr<DECODER> decoder;
+    explicit FRAME_READER(FILM_READER_STATE* decoder_) : decoder(decoder_) {}
+    FILM_READER_STATE* decoder; // the module's, closed with the reader
 };

@@ -173,6 +173,51 @@ TEST_F(SkinnedMeshTest, DrawSkinsEachMaterialRangeOnce)
     EXPECT_FLOAT_EQ(device.draws[0].material.diffuse.r, 1.0f);
 }
 
+// Poses queued wait in the container's batch, each in its own copy of the vertices, and are drawn in one
+// draw per material; a full batch draws itself before it takes the next pose.
+TEST_F(SkinnedMeshTest, QueuedPosesDrawTogetherOncePerMaterial)
+{
+    LoadArm();
+    ASSERT_NE(container->batch, nullptr);
+    const uint32_t vertices = container->meshData->VertexCount(),
+                   stride = container->meshData->BytesPerVertex();
+    auto queueAt = [&](float x)
+    {
+        arm.Animate(MatrixTranslation(x, 0, 0), nullptr, 0);
+        arm.Queue();
+    };
+    for (int unit = 0; unit < 3; ++unit)
+        queueAt(float(unit));
+    EXPECT_TRUE(device.draws.empty());
+    arm.DrawQueued();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].primitiveCount, 3 * 2u);
+    // Vertex 2 hangs on "Lower" at (2, 0, 0) in the file's pose, vertex 3 on "Upper" at (0, 1, 0).
+    const auto* bytes = static_cast<const uint8_t*>(device.draws[0].stream->Lock(0, 0, LOCK_READONLY));
+    ASSERT_NE(bytes, nullptr);
+    for (uint32_t unit = 0; unit < 3; ++unit)
+    {
+        VECTOR3 lower, upper;
+        std::memcpy(&lower, bytes + (unit * vertices + 2) * stride, sizeof lower);
+        std::memcpy(&upper, bytes + (unit * vertices + 3) * stride, sizeof upper);
+        ExpectNear(lower, {2.0f + float(unit), 0, 0}, "unit " + std::to_string(unit));
+        ExpectNear(upper, {float(unit), 1, 0}, "unit " + std::to_string(unit));
+    }
+    device.draws[0].stream->Unlock();
+    arm.DrawQueued();
+    EXPECT_EQ(device.draws.size(), 1u); // nothing left queued
+
+    // As many copies as 16-bit indices reach.
+    const uint32_t holds = 65536 / vertices;
+    for (uint32_t unit = 0; unit <= holds; ++unit)
+        queueAt(0);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].primitiveCount, holds * 2);
+    arm.DrawQueued();
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[2].primitiveCount, 2u);
+}
+
 TEST_F(SkinnedMeshTest, UnloadableFilesLeaveTheMeshEmpty)
 {
     std::string arm = model_fixtures::ArmX();

@@ -31,6 +31,14 @@ void Show(DEVICE& device, const BITMAP_HEADER* frame)
 }
 } // namespace
 
+// The decoder module loads before the first input, so its coverage counts from the start; without it
+// every input would be refused unread.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!FilmDecoderFault().empty()) __builtin_trap();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::unique_ptr<DEVICE> device = CreateHeadlessDevice();

@@ -1,4 +1,4 @@
-#include "platform/video/avi_file.h"
+#include "platform/video/frame_decoder.h"
 
 #include "platform/video/demuxer.h"
 
@@ -10,13 +10,14 @@ extern "C"
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace
 {
 constexpr int64_t NOTHING_DECODED = std::numeric_limits<int64_t>::min();
 } // namespace
 
-struct FRAME_READER::DECODER
+struct FILM_READER_STATE
 {
     DEMUXER demuxer;
     int streamIndex = 0;        // among the file's streams
@@ -32,7 +33,7 @@ struct FRAME_READER::DECODER
     int64_t bitmapSample = NOTHING_DECODED; // sample now in bitmap
     std::vector<uint8_t> bitmap;            // BITMAP_HEADER and pixels
 
-    ~DECODER()
+    ~FILM_READER_STATE()
     {
         sws_freeContext(scaler);
         av_packet_free(&packet);
@@ -121,22 +122,21 @@ struct FRAME_READER::DECODER
     }
 };
 
-std::unique_ptr<FRAME_READER> FRAME_READER::Open(const AVI_FILE& file, const AVI_STREAM& stream)
+FILM_READER_STATE* OpenFrameDecoder(const std::string& path, int index, int32_t start, int32_t end)
 {
-    if (stream.Type() != STREAM_TYPE::VIDEO) return nullptr;
-    auto decoder = std::make_unique<DECODER>();
-    if (!decoder->frame || !decoder->converted || !decoder->packet || !decoder->demuxer.Open(file.path))
+    auto decoder = std::make_unique<FILM_READER_STATE>();
+    if (!decoder->frame || !decoder->converted || !decoder->packet || !decoder->demuxer.Open(path))
         return nullptr;
     AVFormatContext* context = decoder->demuxer.context;
-    if (stream.index >= int(context->nb_streams)) return nullptr;
-    decoder->streamIndex = stream.index;
-    decoder->start = stream.Start();
-    decoder->end = stream.Start() + stream.Length();
+    if (index >= int(context->nb_streams)) return nullptr;
+    decoder->streamIndex = index;
+    decoder->start = start;
+    decoder->end = end;
     // Reading only this stream's packets spares the decoder every other stream's data.
     for (unsigned i = 0; i < context->nb_streams; ++i)
-        if (int(i) != stream.index) context->streams[i]->discard = AVDISCARD_ALL;
+        if (int(i) != index) context->streams[i]->discard = AVDISCARD_ALL;
 
-    const AVCodecParameters* parameters = context->streams[stream.index]->codecpar;
+    const AVCodecParameters* parameters = context->streams[index]->codecpar;
     if (parameters->width > MAX_FRAME_WIDTH || parameters->height > MAX_FRAME_HEIGHT) return nullptr;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) return nullptr;
@@ -147,20 +147,21 @@ std::unique_ptr<FRAME_READER> FRAME_READER::Open(const AVI_FILE& file, const AVI
     // The bitstream may claim a larger frame than the header: the codec refuses it before allocating.
     decoder->codec->max_pixels = int64_t(MAX_FRAME_WIDTH) * MAX_FRAME_HEIGHT;
     if (avcodec_open2(decoder->codec, codec, nullptr) < 0) return nullptr;
-    return std::unique_ptr<FRAME_READER>(new FRAME_READER(std::move(decoder)));
+    return decoder.release();
 }
 
-bool FRAME_READER::RanOut() const
+void CloseFrameDecoder(FILM_READER_STATE* decoder)
 {
-    return decoder->ranOut;
+    delete decoder;
 }
 
-FRAME_READER::FRAME_READER(std::unique_ptr<DECODER> d) : decoder(std::move(d)) {}
-FRAME_READER::~FRAME_READER() = default;
-
-const BITMAP_HEADER* FRAME_READER::GetFrame(int32_t sample)
+bool FrameDecoderRanOut(const FILM_READER_STATE& decoder)
 {
-    DECODER& d = *decoder;
+    return decoder.ranOut;
+}
+
+const BITMAP_HEADER* DecodeFrame(FILM_READER_STATE& d, int32_t sample)
+{
     if (sample < d.start || sample >= d.end) return nullptr;
     if (sample != d.bitmapSample)
     {
