@@ -80,7 +80,8 @@ const char* const MAN_PAGES[] = {"man6/vardek.6.gz", "man1/vardek-sim.1.gz", "ma
 // The whole install but its Media, which must be the build's own.
 std::set<std::string> ExpectedTree()
 {
-    std::set<std::string> files = {"libexec/vardek/vardek-shaderc", "share/applications/vardek.desktop"};
+    std::set<std::string> files = {"libexec/vardek/vardek-shaderc", "lib/vardek/vardek-film.so",
+                                   "share/applications/vardek.desktop"};
     for (const char* program : PROGRAMS)
         files.insert(std::string("bin/") + program);
     for (int size : ICON_SIZES)
