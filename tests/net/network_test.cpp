@@ -1,0 +1,307 @@
+// Networked matches played by vardek-sim games on 127.0.0.1 only, each bounded in time: two and four
+// games with scripted orders of every kind end in the same state as each other and as the host's replay
+// played again; the same through a relay that drops and delays datagrams; a joined game killed mid-match
+// leaves its side to a computer player and the others equal; the host killed ends the joined games with
+// their replays whole; bytes that are not our messages drop their sender without harm to the match.
+#include "lossy_relay.h"
+#include "net/net_link.h"
+#include "tests/platform/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+using CLOCK = std::chrono::steady_clock;
+constexpr auto RUN_LIMIT = 90s; // a game that has not ended by then is a fault
+
+// One vardek-sim game, its stdout and stderr kept in the scratch folder.
+class GAME
+{
+  public:
+    GAME(const SCRATCH_FOLDER& folder, const std::string& name, std::vector<std::string> arguments)
+        : out(folder.Path(name + ".json")), err(folder.Path(name + ".err"))
+    {
+        arguments.insert(arguments.begin(), VARDEK_BIN_DIR "/vardek-sim");
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~GAME()
+    {
+        if (pid > 0 && !done) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+    // The exit code, or −1 when it had to be killed at the limit.
+    int Wait()
+    {
+        const auto until = CLOCK::now() + RUN_LIMIT;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (CLOCK::now() > until)
+            {
+                kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+                done = true;
+                ADD_FAILURE() << "a game did not end within the limit: " << Err();
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        done = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill()
+    {
+        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        done = true;
+    }
+    std::string Out() const { return Text(out); }
+    std::string Err() const { return Text(err); }
+    // A member of the JSON printed at the end, as its text.
+    std::string Field(const std::string& name) const
+    {
+        std::smatch m;
+        const std::string text = Out();
+        std::regex_search(text, m, std::regex("\"" + name + "\": (null|true|false|\"[^\"]*\"|[-0-9.e+]+|\\[[^\\]]*\\]|\\{[^}]*\\})"));
+        return m.empty() ? "" : m[1].str();
+    }
+    double Number(const std::string& name) const { return std::atof(Field(name).c_str()); }
+
+  private:
+    static std::string Text(const std::string& path)
+    {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string out, err;
+    pid_t pid = -1;
+    bool done = false;
+};
+
+class Network : public testing::Test
+{
+  protected:
+    // Starts the host and waits until it listens; the port it took.
+    uint16_t Host(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all{"--host", "--port-file", scratch.Path("port"), "--record", scratch.Path("host.replay")};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::filesystem::remove(scratch.Path("port"));
+        host = std::make_unique<GAME>(scratch, "host", all);
+        const auto until = CLOCK::now() + 30s;
+        while (CLOCK::now() < until)
+        {
+            std::ifstream in(scratch.Path("port"));
+            int port = 0;
+            if (in >> port && port > 0) return uint16_t(port);
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << "the host did not listen: " << host->Err();
+        return 0;
+    }
+    GAME& Join(uint16_t port, std::vector<std::string> arguments = {})
+    {
+        const std::string name = "join" + std::to_string(joined.size() + 1);
+        arguments.insert(arguments.begin(), {"--join", "127.0.0.1:" + std::to_string(port), "--name", name,
+                                             "--record", scratch.Path(name + ".replay")});
+        return *joined.emplace_back(std::make_unique<GAME>(scratch, name, arguments));
+    }
+    // Plays a replay again with vardek-sim --replay: its last hash, after every recorded one matched.
+    std::string ReplayedHash(const std::string& name)
+    {
+        GAME check(scratch, name + "-check", {"--replay", scratch.Path(name + ".replay")});
+        EXPECT_EQ(check.Wait(), 0) << name << ": " << check.Out() << check.Err();
+        EXPECT_EQ(check.Field("firstDifference"), "null") << name;
+        const std::string out = check.Out();
+        const size_t last = out.rfind("\"hash\": ");
+        return last == std::string::npos ? "" : out.substr(last + 8, 18);
+    }
+
+    SCRATCH_FOLDER scratch;
+    std::unique_ptr<GAME> host;
+    std::vector<std::unique_ptr<GAME>> joined;
+};
+
+// A match's settings for the host: sides, and long enough at the pace for the joined games' orders to count.
+std::vector<std::string> Match(int32_t people, int32_t sides, int32_t seconds, double pace)
+{
+    return {"--people", std::to_string(people), "--sides", std::to_string(sides), "--seed", "17",
+            "--unit-limit", "100", "--step", "50", "--seconds", std::to_string(seconds), "--pace", std::to_string(pace),
+            "--silence", "2"};
+}
+} // namespace
+
+TEST_F(Network, TwoAndFourGamesEndAsTheHostsReplayDoes)
+{
+    for (const int32_t people : {2, 4})
+    {
+        SCOPED_TRACE(std::to_string(people) + " games");
+        joined.clear();
+        const uint16_t port = Host(Match(people, 4, 60, 20));
+        for (int32_t i = 1; i < people; ++i)
+            Join(port, i == 1 ? std::vector<std::string>{"--lie"} : std::vector<std::string>{});
+        ASSERT_EQ(host->Wait(), 0) << host->Err();
+        const std::string hash = host->Field("stateHash");
+        ASSERT_FALSE(hash.empty());
+        // The lying game's orders for other sides were refused, each of them.
+        EXPECT_GT(host->Number("refusedCommands"), 0);
+        EXPECT_EQ(host->Field("sidesHandedOver"), "[]");
+        for (auto& game : joined)
+        {
+            ASSERT_EQ(game->Wait(), 0) << game->Err();
+            EXPECT_EQ(game->Field("ended"), "\"over\"");
+            EXPECT_EQ(game->Field("stateHash"), hash);
+            EXPECT_EQ(game->Field("frames"), host->Field("frames"));
+            // Its orders came back in the host's frames.
+            EXPECT_EQ(game->Field("orderDelaySeconds").find("\"count\": 0}"), std::string::npos);
+            EXPECT_GT(game->Number("ordersGiven"), 20);
+        }
+        EXPECT_EQ(ReplayedHash("host"), hash);
+        EXPECT_EQ(ReplayedHash("join1"), hash);
+        std::printf("%d games: host sent %s bytes in %s wall s; a joined game's orders took %s s\n", people,
+                    host->Field("bytesSent").c_str(), host->Field("wallSeconds").c_str(),
+                    joined[0]->Field("orderDelaySeconds").c_str());
+    }
+}
+
+TEST_F(Network, ThroughALossyRelayEveryGameStillEndsAlike)
+{
+    const uint16_t port = Host(Match(3, 3, 60, 10));
+    // 5 % of the datagrams either way dropped, the rest delayed 100 ± 50 ms, so they come out of order too.
+    LOSSY_RELAY relay(port, 0.05, 100, 50, 5);
+    Join(relay.Port());
+    Join(relay.Port(), {"--lie"});
+    ASSERT_EQ(host->Wait(), 0) << host->Err();
+    for (auto& game : joined)
+    {
+        ASSERT_EQ(game->Wait(), 0) << game->Err();
+        EXPECT_EQ(game->Field("ended"), "\"over\"");
+        EXPECT_EQ(game->Field("stateHash"), host->Field("stateHash"));
+        std::printf("through the relay: longest wait for a frame %s s, orders took %s s\n",
+                    game->Field("longestStallSeconds").c_str(), game->Field("orderDelaySeconds").c_str());
+    }
+    EXPECT_GT(relay.Dropped(), 0);
+    std::printf("the relay forwarded %lld datagrams and dropped %lld\n", static_cast<long long>(relay.Forwarded()),
+                static_cast<long long>(relay.Dropped()));
+    EXPECT_EQ(ReplayedHash("host"), host->Field("stateHash"));
+}
+
+TEST_F(Network, AJoinedGameKilledLeavesItsSideToAComputerPlayer)
+{
+    const uint16_t port = Host(Match(4, 4, 200, 20));
+    Join(port), Join(port);
+    GAME& killed = Join(port);
+    // Killed once the match runs: its replay has begun.
+    const auto until = CLOCK::now() + 30s;
+    while (!std::filesystem::exists(scratch.Path("join3.replay")) && CLOCK::now() < until)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    killed.Kill();
+    ASSERT_EQ(host->Wait(), 0) << host->Err();
+    // The sides go in the order the games came, which is the system's to choose.
+    std::smatch side;
+    const std::string err = host->Err();
+    ASSERT_TRUE(std::regex_search(err, side, std::regex("join3 joined as side ([123])"))) << err;
+    EXPECT_EQ(host->Field("sidesHandedOver"), "[" + side[1].str() + "]");
+    EXPECT_NE(err.find("Network: side " + side[1].str() +
+                       " (join3) disconnected or was silent for too long; a computer player takes it over"),
+              std::string::npos)
+        << err;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(joined[i]->Wait(), 0) << joined[i]->Err();
+        EXPECT_EQ(joined[i]->Field("stateHash"), host->Field("stateHash"));
+    }
+    EXPECT_EQ(ReplayedHash("host"), host->Field("stateHash"));
+}
+
+TEST_F(Network, TheHostKilledEndsTheJoinedGamesWithTheirReplays)
+{
+    const uint16_t port = Host(Match(3, 3, 600, 5));
+    Join(port, {"--silence", "2"}), Join(port, {"--silence", "2"});
+    const auto until = CLOCK::now() + 30s;
+    while (!std::filesystem::exists(scratch.Path("join2.replay")) && CLOCK::now() < until)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(500ms);
+    host->Kill();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        GAME& game = *joined[i];
+        ASSERT_EQ(game.Wait(), 0) << game.Err();
+        EXPECT_EQ(game.Field("ended"), "\"host gone\"");
+        EXPECT_GT(game.Number("frames"), 0);
+        // Closed whole: it plays again to the state the game ended in.
+        EXPECT_EQ(ReplayedHash("join" + std::to_string(i + 1)), game.Field("stateHash"));
+    }
+}
+
+TEST_F(Network, BytesThatAreNotOurMessagesDropTheirSenderOnly)
+{
+    const uint16_t port = Host(Match(2, 2, 30, 20));
+    // Plain datagrams that are not even ENet's: ENet drops them before any message is read.
+    {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET, at.sin_port = htons(port), at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < 20; ++i)
+            sendto(s, "GET / HTTP/1.0\r\n\r\n", 18, 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        close(s);
+    }
+    // Peers that speak ENet but send garbage, a hello whose length lies, a hello of another version.
+    const std::vector<std::vector<uint8_t>> bad = {
+        {'G', 'E', 'T', ' ', '/'},
+        {'V', 'N', 1, 0, 1, 0xff, 0xff, 0xff, 0x7f, 5, 0},
+        {'V', 'N', 1, 0, 42, 0, 0, 0, 0},
+    };
+    for (const auto& bytes : bad)
+    {
+        NET_LINK link;
+        std::string error;
+        ASSERT_TRUE(link.Connect("127.0.0.1", port, error)) << error;
+        NET_EVENT event;
+        bool connected = false, gone = false;
+        const auto until = CLOCK::now() + 10s;
+        while (!gone && CLOCK::now() < until)
+            if (link.Poll(event, 10))
+            {
+                if (event.type == NET_EVENT::CONNECTED) connected = true, link.Send(0, bytes), link.Flush();
+                if (event.type == NET_EVENT::GONE) gone = true;
+            }
+        EXPECT_TRUE(connected && gone) << "the host kept a peer that sent " << bytes.size() << " bad bytes";
+    }
+    GAME& game = Join(port);
+    ASSERT_EQ(host->Wait(), 0) << host->Err();
+    ASSERT_EQ(game.Wait(), 0) << game.Err();
+    EXPECT_EQ(game.Field("stateHash"), host->Field("stateHash"));
+    const std::string err = host->Err();
+    for (const char* line : {"dropped a joining game that sent not a message of this game (5 bytes)",
+                             "dropped a joining game that sent a hello message whose length says 2147483647 "
+                             "bytes, where 2 came (at most 91)",
+                             "dropped a joining game that sent a message of unknown kind 42"})
+        EXPECT_NE(err.find(line), std::string::npos) << line << " in " << err;
+}
