@@ -164,7 +164,10 @@ int32_t APPLICATION::Update(float elapsed)
     if (m_introActive)
         UpdateIntro(elapsed);
     else if (m_menuActive)
+    {
         m_mouse.Update();
+        UpdateLobby();
+    }
     else if (m_resultActive)
         UpdateResult(elapsed);
     else
@@ -260,12 +263,13 @@ void APPLICATION::UpdateResult(float elapsed)
     EndMatch();
 }
 
-void APPLICATION::StartRecording()
+void APPLICATION::StartRecording(const std::optional<MATCH_SETUP>& setup)
 {
     StopRecording();
     if (m_replayFolder.empty()) return;
     std::string error;
-    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
+    const REPLAY_HEADER header =
+        HeaderOf(m_match, m_seed, setup.value_or(MATCH::SetupFromSettings(playerCountSetting)));
     if (!m_replay.Open(NewReplayName(), header, error))
         TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
 }
@@ -380,6 +384,7 @@ void APPLICATION::StopRecording()
 
 void APPLICATION::EndMatch()
 {
+    LeaveLink();
     StopRecording();
     m_playback = {};
     m_match.terrain.Release();
@@ -434,11 +439,14 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
     };
-    const bool over =
-        m_playback.active ? PlaybackFrames(elapsed, hooks) : m_match.Update(matchElapsed, hooks);
+    // A networked match's link runs and records its own frames.
+    const bool linked = m_pLink != nullptr;
+    const bool over = linked              ? PlayLinked(matchElapsed, hooks)
+                      : m_playback.active ? PlaybackFrames(elapsed, hooks)
+                                          : m_match.Update(matchElapsed, hooks);
     // A full disk or a folder gone while recording: one trace line, and the match plays on unrecorded.
     std::string error;
-    if (m_replay.IsOpen() && !m_replay.Frame(matchElapsed, m_match, error))
+    if (!linked && m_replay.IsOpen() && !m_replay.Frame(matchElapsed, m_match, error))
         TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
     if (over)
     {
@@ -487,6 +495,7 @@ void APPLICATION::RenderMenuState()
     art.items = m_pMenuItems.get();
     std::error_code ignored;
     art.canContinue = !m_savePath.empty() && std::filesystem::exists(m_savePath, ignored);
+    if (RenderLobbyState(art)) return;
     APP_MOUSE mouse(m_mouse);
     if (m_optionsActive)
     {
@@ -525,6 +534,8 @@ void APPLICATION::RenderMenuState()
     case MENU_CHOICE::NONE:
         break;
     }
+    RenderJoinLastLine(art);
+    RenderLinkNotice();
     m_mouse.DrawCursor();
 }
 
@@ -577,6 +588,7 @@ void APPLICATION::RenderMatchState()
     }
     else if (m_paused && m_pFont)
         m_pFont->DrawText(PAUSED_TEXT, RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+    RenderLinkNotice();
 }
 
 void APPLICATION::NewMatch()
@@ -679,6 +691,7 @@ int32_t APPLICATION::Cleanup()
         {
         }
     };
+    guarded([this] { LeaveLink(); });
     guarded([this] { StopRecording(); });
     guarded(
         [this]

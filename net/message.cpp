@@ -72,7 +72,7 @@ bool GetCommands(BYTE_READER& in, std::vector<COMMAND>& commands)
     return true;
 }
 
-bool GetBody(BYTE_READER& in, MESSAGE& m)
+bool GetBody(BYTE_READER& in, NET_MESSAGE& m)
 {
     switch (m.kind)
     {
@@ -130,14 +130,14 @@ const char* KindName(MESSAGE_KIND kind)
 }
 } // namespace
 
-MESSAGE Message(MESSAGE_KIND kind)
+NET_MESSAGE NetMessage(MESSAGE_KIND kind)
 {
-    MESSAGE m;
+    NET_MESSAGE m;
     m.kind = kind;
     return m;
 }
 
-std::vector<uint8_t> EncodeMessage(const MESSAGE& m)
+std::vector<uint8_t> EncodeMessage(const NET_MESSAGE& m)
 {
     BYTE_WRITER body;
     switch (m.kind)
@@ -183,7 +183,7 @@ std::vector<uint8_t> EncodeMessage(const MESSAGE& m)
     return out.bytes;
 }
 
-DECODED DecodeMessage(const uint8_t* data, size_t size, MESSAGE& m, uint16_t& version, std::string& error)
+DECODED DecodeMessage(const uint8_t* data, size_t size, NET_MESSAGE& m, uint16_t& version, std::string& error)
 {
     m = {};
     version = 0;

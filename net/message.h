@@ -62,7 +62,7 @@ struct LOBBY_ENTRY
 };
 
 // One message; only the fields of its kind are used.
-struct MESSAGE
+struct NET_MESSAGE
 {
     MESSAGE_KIND kind = MESSAGE_KIND::HELLO;
     std::string program; // HELLO, REFUSE: a program version
@@ -78,10 +78,10 @@ struct MESSAGE
     uint32_t elapsedBits = 0;      // FRAME
     double gameTime = 0;           // HASH, END
     uint64_t hash = 0;             // HASH
-    bool operator==(const MESSAGE&) const = default;
+    bool operator==(const NET_MESSAGE&) const = default;
 };
 
-std::vector<uint8_t> EncodeMessage(const MESSAGE& message);
+std::vector<uint8_t> EncodeMessage(const NET_MESSAGE& message);
 
 enum class DECODED
 {
@@ -89,7 +89,7 @@ enum class DECODED
     OTHER_VERSION, // our magic with another protocol version (in version)
     BAD,           // not a message of ours: error says why, in one line
 };
-DECODED DecodeMessage(const uint8_t* data, size_t size, MESSAGE& message, uint16_t& version,
+DECODED DecodeMessage(const uint8_t* data, size_t size, NET_MESSAGE& message, uint16_t& version,
                       std::string& error);
 // A message that carries only its kind's one number or nothing, for the callers' brevity.
-MESSAGE Message(MESSAGE_KIND kind);
+NET_MESSAGE NetMessage(MESSAGE_KIND kind);

@@ -8,7 +8,7 @@
 
 namespace
 {
-void Send(NET_LINK& link, int32_t peer, const MESSAGE& m)
+void Send(NET_LINK& link, int32_t peer, const NET_MESSAGE& m)
 {
     link.Send(peer, EncodeMessage(m));
 }
@@ -57,7 +57,7 @@ bool NET_HOST::ServiceLobby()
 
 void NET_HOST::SendLobby()
 {
-    MESSAGE m = Message(MESSAGE_KIND::LOBBY);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::LOBBY);
     m.lobby = people;
     for (const GUEST& g : guests)
         if (g.side >= 0 && g.playing) Send(link, g.peer, m);
@@ -100,14 +100,14 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
         Leave(*guest, "disconnected or was silent for too long");
         return;
     }
-    MESSAGE m;
+    NET_MESSAGE m;
     uint16_t version = 0;
     std::string error;
     const DECODED decoded = DecodeMessage(event.bytes.data(), event.bytes.size(), m, version, error);
     if (decoded == DECODED::OTHER_VERSION && guest->side < 0)
     {
         // Told in its own terms: the refusal's header keeps the fields every version reads.
-        MESSAGE refuse = Message(MESSAGE_KIND::REFUSE);
+        NET_MESSAGE refuse = NetMessage(MESSAGE_KIND::REFUSE);
         refuse.reason = uint8_t(REFUSAL::PROGRAM_VERSION);
         refuse.program = PROGRAM_VERSION;
         Send(link, guest->peer, refuse);
@@ -128,7 +128,7 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
             Leave(*guest, "spoke before saying hello");
             return;
         }
-        MESSAGE refuse = Message(MESSAGE_KIND::REFUSE);
+        NET_MESSAGE refuse = NetMessage(MESSAGE_KIND::REFUSE);
         refuse.program = PROGRAM_VERSION;
         int32_t side = 1;
         while (std::any_of(people.begin(), people.end(), [&](const LOBBY_ENTRY& e) { return e.side == side; }))
@@ -145,7 +145,7 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
             guest->name = m.name.empty() ? "player " + std::to_string(side) : m.name;
             people.push_back({side, guest->name});
             std::sort(people.begin(), people.end(), [](auto& a, auto& b) { return a.side < b.side; });
-            MESSAGE welcome = Message(MESSAGE_KIND::WELCOME);
+            NET_MESSAGE welcome = NetMessage(MESSAGE_KIND::WELCOME);
             welcome.side = side;
             Send(link, guest->peer, welcome);
             SendLobby();
@@ -183,14 +183,14 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
     Leave(*guest, std::string("sent a message out of turn (kind ") + std::to_string(int(m.kind)) + ")");
 }
 
-void NET_HOST::Compare(GUEST& guest, const MESSAGE& hash)
+void NET_HOST::Compare(GUEST& guest, const NET_MESSAGE& hash)
 {
     ++figures.hashesCompared;
     const auto found = own.find(hash.frame);
     const bool same = found != own.end() && found->second.second == hash.hash &&
                       std::bit_cast<uint64_t>(found->second.first) == std::bit_cast<uint64_t>(hash.gameTime);
     if (same) return;
-    MESSAGE end = Message(MESSAGE_KIND::END);
+    NET_MESSAGE end = NetMessage(MESSAGE_KIND::END);
     end.reason = uint8_t(ENDING::HASH_DIFFERS);
     end.gameTime = hash.gameTime;
     end.frame = hash.frame;
@@ -213,7 +213,7 @@ NET_START NET_HOST::Start()
     for (const GUEST& g : guests)
         if (g.side >= 0 && g.playing)
         {
-            MESSAGE welcome = Message(MESSAGE_KIND::WELCOME);
+            NET_MESSAGE welcome = NetMessage(MESSAGE_KIND::WELCOME);
             welcome.side = g.side;
             Send(link, g.peer, welcome);
         }
@@ -246,7 +246,7 @@ void NET_HOST::Gather(std::vector<COMMAND>& commands)
 
 void NET_HOST::SendFrame(uint64_t frame, float elapsed, const std::vector<COMMAND>& commands)
 {
-    MESSAGE m = Message(MESSAGE_KIND::FRAME);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::FRAME);
     m.frame = frame;
     m.elapsedBits = std::bit_cast<uint32_t>(elapsed);
     m.commands = commands;
@@ -263,7 +263,7 @@ void NET_HOST::OwnHash(uint64_t frames, double gameTime, uint64_t hash)
 
 void NET_HOST::End(uint64_t frames, double gameTime, ENDING why)
 {
-    MESSAGE m = Message(MESSAGE_KIND::END);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::END);
     m.reason = uint8_t(why);
     m.gameTime = gameTime;
     m.frame = frames;

@@ -62,7 +62,7 @@ class NET_HOST
     GUEST* GuestOf(int32_t peer);
     void Receive(const NET_EVENT& event, bool started);
     void Leave(GUEST& guest, const std::string& why);
-    void Compare(GUEST& guest, const MESSAGE& hash);
+    void Compare(GUEST& guest, const NET_MESSAGE& hash);
     void SendLobby();
 
     std::function<void(const std::string&)> trace;

@@ -21,7 +21,7 @@ void NET_JOIN::Receive(const NET_EVENT& event)
 {
     if (event.type == NET_EVENT::CONNECTED)
     {
-        MESSAGE hello = Message(MESSAGE_KIND::HELLO);
+        NET_MESSAGE hello = NetMessage(MESSAGE_KIND::HELLO);
         hello.program = PROGRAM_VERSION;
         hello.name = name;
         link.Send(0, EncodeMessage(hello));
@@ -38,7 +38,7 @@ void NET_JOIN::Receive(const NET_EVENT& event)
         }
         return;
     }
-    MESSAGE m;
+    NET_MESSAGE m;
     uint16_t version = 0;
     std::string error;
     const DECODED decoded = DecodeMessage(event.bytes.data(), event.bytes.size(), m, version, error);
@@ -114,7 +114,7 @@ void NET_JOIN::Service(uint32_t waitMs)
     }
 }
 
-bool NET_JOIN::NextFrame(MESSAGE& frame)
+bool NET_JOIN::NextFrame(NET_MESSAGE& frame)
 {
     if (state != JOIN_STATE::PLAYING || frames.empty()) return false;
     if (pendingEnd == JOIN_STATE::ENDED && ending == ENDING::HASH_DIFFERS) return false;
@@ -127,7 +127,7 @@ bool NET_JOIN::NextFrame(MESSAGE& frame)
 void NET_JOIN::SendCommands(const std::vector<COMMAND>& commands)
 {
     if (commands.empty() || state != JOIN_STATE::PLAYING || pendingEnd != JOIN_STATE::PLAYING) return;
-    MESSAGE m = Message(MESSAGE_KIND::COMMANDS);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::COMMANDS);
     m.commands = commands;
     link.Send(0, EncodeMessage(m));
     link.Flush();
@@ -136,7 +136,7 @@ void NET_JOIN::SendCommands(const std::vector<COMMAND>& commands)
 void NET_JOIN::SendHash(uint64_t frames_, double gameTime, uint64_t hash)
 {
     if (pendingEnd != JOIN_STATE::PLAYING) return;
-    MESSAGE m = Message(MESSAGE_KIND::HASH);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::HASH);
     m.frame = frames_;
     m.gameTime = gameTime;
     m.hash = hash;

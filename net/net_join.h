@@ -39,7 +39,7 @@ class NET_JOIN
     const NET_START& Start() const { return start; }
     // The next of the host's frames not yet run, if one has come; every frame the host sent before the
     // match ended for this game comes out before the state says so.
-    bool NextFrame(MESSAGE& frame);
+    bool NextFrame(NET_MESSAGE& frame);
     size_t FramesWaiting() const { return frames.size(); }
     void SendCommands(const std::vector<COMMAND>& commands);
     void SendHash(uint64_t frames, double gameTime, uint64_t hash);
@@ -66,6 +66,6 @@ class NET_JOIN
     int32_t side = -1;
     std::vector<LOBBY_ENTRY> people;
     NET_START start;
-    std::deque<MESSAGE> frames;
+    std::deque<NET_MESSAGE> frames;
     uint64_t lastFrame = 0; // the number of the last frame received
 };

@@ -37,7 +37,7 @@ void NET_PLAY::SendOwn(NET_JOIN& join)
     match.commands.clear();
 }
 
-bool NET_PLAY::JoinFrame(NET_JOIN& join, const MESSAGE& frame, const MATCH_HOOKS& hooks)
+bool NET_PLAY::JoinFrame(NET_JOIN& join, const NET_MESSAGE& frame, const MATCH_HOOKS& hooks)
 {
     SendOwn(join);
     match.commands = frame.commands;

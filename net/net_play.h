@@ -24,7 +24,7 @@ class NET_PLAY
     bool HostFrame(NET_HOST& host, float elapsed, const MATCH_HOOKS& hooks = {});
     // A joined game's turn: own goes to the host, then the host's frame, exactly. True when fewer than two
     // sides are left.
-    bool JoinFrame(NET_JOIN& join, const MESSAGE& frame, const MATCH_HOOKS& hooks = {});
+    bool JoinFrame(NET_JOIN& join, const NET_MESSAGE& frame, const MATCH_HOOKS& hooks = {});
     // A joined game's person's commands (match.commands) go to the host, whether a frame runs or not.
     void SendOwn(NET_JOIN& join);
     uint64_t Frames() const { return frames; }

@@ -14,16 +14,16 @@ struct NET_START
     bool operator==(const NET_START&) const = default;
 };
 
-inline MESSAGE StartMessage(const NET_START& start)
+inline NET_MESSAGE StartMessage(const NET_START& start)
 {
-    MESSAGE m = Message(MESSAGE_KIND::START);
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::START);
     m.seed = start.seed;
     m.sides = start.setup.sides, m.unitLimit = start.setup.unitLimit, m.growth = start.setup.growth;
     m.difficulty = start.difficulty, m.people = start.setup.people;
     return m;
 }
 
-inline NET_START StartOf(const MESSAGE& m)
+inline NET_START StartOf(const NET_MESSAGE& m)
 {
     return {m.seed, {m.sides, m.unitLimit, m.growth, false, m.people}, m.difficulty};
 }

@@ -21,43 +21,43 @@ COMMAND Order(COMMAND_KIND kind, int32_t side, size_t units)
     return c;
 }
 
-std::vector<MESSAGE> EveryKind()
+std::vector<NET_MESSAGE> EveryKind()
 {
-    std::vector<MESSAGE> all;
-    MESSAGE m = Message(MESSAGE_KIND::HELLO);
+    std::vector<NET_MESSAGE> all;
+    NET_MESSAGE m = NetMessage(MESSAGE_KIND::HELLO);
     m.program = "0.1.0", m.name = "Aiko";
     all.push_back(m);
-    m = Message(MESSAGE_KIND::REFUSE);
+    m = NetMessage(MESSAGE_KIND::REFUSE);
     m.reason = uint8_t(REFUSAL::FULL), m.program = "0.1.0";
     all.push_back(m);
-    m = Message(MESSAGE_KIND::WELCOME);
+    m = NetMessage(MESSAGE_KIND::WELCOME);
     m.side = 3;
     all.push_back(m);
-    m = Message(MESSAGE_KIND::LOBBY);
+    m = NetMessage(MESSAGE_KIND::LOBBY);
     m.lobby = {{0, "host"}, {1, "Aiko"}, {3, ""}};
     all.push_back(m);
-    m = Message(MESSAGE_KIND::START);
+    m = NetMessage(MESSAGE_KIND::START);
     m.seed = 4000000000u, m.sides = 4, m.unitLimit = 100, m.growth = 3, m.difficulty = 2, m.people = 4;
     all.push_back(m);
-    m = Message(MESSAGE_KIND::COMMANDS);
+    m = NetMessage(MESSAGE_KIND::COMMANDS);
     m.commands = {Order(COMMAND_KIND::MOVE, 1, 30), Order(COMMAND_KIND::TRAIN, 1, 0)};
     all.push_back(m);
-    m = Message(MESSAGE_KIND::FRAME);
+    m = NetMessage(MESSAGE_KIND::FRAME);
     m.frame = 1ull << 40, m.elapsedBits = std::bit_cast<uint32_t>(0.016f);
     m.commands = {Order(COMMAND_KIND::ATTACK, 0, 2), Order(COMMAND_KIND::BUILD, 2, 0),
                   Order(COMMAND_KIND::HAND_OVER, 3, 0)};
     all.push_back(m);
-    all.push_back(Message(MESSAGE_KIND::FRAME)); // a frame in which nobody ordered anything
-    m = Message(MESSAGE_KIND::HASH);
+    all.push_back(NetMessage(MESSAGE_KIND::FRAME)); // a frame in which nobody ordered anything
+    m = NetMessage(MESSAGE_KIND::HASH);
     m.frame = 625, m.gameTime = 10.000000149, m.hash = 0xfedcba9876543210ull;
     all.push_back(m);
-    m = Message(MESSAGE_KIND::END);
+    m = NetMessage(MESSAGE_KIND::END);
     m.reason = uint8_t(ENDING::HASH_DIFFERS), m.gameTime = 20.5, m.frame = 1250;
     all.push_back(m);
     return all;
 }
 
-DECODED Decode(const std::vector<uint8_t>& bytes, MESSAGE& m, std::string& error)
+DECODED Decode(const std::vector<uint8_t>& bytes, NET_MESSAGE& m, std::string& error)
 {
     uint16_t version = 0;
     return DecodeMessage(bytes.data(), bytes.size(), m, version, error);
@@ -72,9 +72,9 @@ void SetLength(std::vector<uint8_t>& bytes, uint32_t length)
 
 TEST(Message, EveryKindReadsBackAsItWasWritten)
 {
-    for (const MESSAGE& m : EveryKind())
+    for (const NET_MESSAGE& m : EveryKind())
     {
-        MESSAGE read;
+        NET_MESSAGE read;
         std::string error;
         ASSERT_EQ(Decode(EncodeMessage(m), read, error), DECODED::GOOD) << error;
         EXPECT_EQ(read, m) << int(m.kind);
@@ -153,7 +153,7 @@ TEST(Message, BadBytesAreRefusedWithTheirReason)
     };
     for (const auto& c : cases)
     {
-        MESSAGE m;
+        NET_MESSAGE m;
         std::string error;
         EXPECT_EQ(Decode(c.bytes, m, error), c.decoded) << c.what;
         EXPECT_EQ(error, c.error) << c.what;

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MESSAGE message;
+    NET_MESSAGE message;
     uint16_t version = 0;
     std::string error;
     if (DecodeMessage(data, size, message, version, error) == DECODED::GOOD)

@@ -216,7 +216,7 @@ int Join(const NET_OPTIONS& o)
     // When each order was given, until a frame of the host's carries it back.
     std::vector<CLOCK::time_point> sent;
     std::vector<double> delays;
-    MESSAGE frame;
+    NET_MESSAGE frame;
     while (join.State() == JOIN_STATE::PLAYING)
     {
         join.Service(2);
