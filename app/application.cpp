@@ -409,7 +409,7 @@ void APPLICATION::UpdateMatch(float elapsed)
         CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor() * PAUSED_MUSIC);
         return;
     }
-    if (!m_playback.active) HandleSaveKeys();
+    if (!m_playback.active && !m_pLink) HandleSaveKeys(); // a networked match is the host's to keep
     // The orders of the last frame's update and render act first in this one (app/match.h).
     if (m_humanControl)
     {

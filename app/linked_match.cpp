@@ -117,8 +117,7 @@ void APPLICATION::RenderLinkNotice()
 {
     const bool ending = int32_t(m_linkEndingUntil - tickCount()) > 0;
     const std::string line = m_pLink && !m_menuActive ? m_pLink->Notice() : ending ? m_linkEnding : "";
-    if (m_pFont && !line.empty())
-        m_pFont->DrawText(line, NOTICE_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFF00);
+    if (m_pFont && !line.empty()) m_pFont->DrawText(line, NOTICE_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFF00);
 }
 
 void APPLICATION::LeaveLink()

@@ -41,7 +41,8 @@ LOBBY_CHOICE RenderLobby(const MENU_ART& art, MENU_MOUSE& mouse, const LOBBY_VIE
     }
     if (!view.host) return LOBBY_CHOICE::NONE;
     const RECT& r = LOBBY_START_RECT;
-    DrawLine(art, r.left + 10, r.top, LOBBY_START_TEXT, mouse.IsInside(r.left, r.top, r.right, r.bottom) ? YELLOW : WHITE);
+    DrawLine(art, r.left + 10, r.top, LOBBY_START_TEXT,
+             mouse.IsInside(r.left, r.top, r.right, r.bottom) ? YELLOW : WHITE);
     if (mouse.Clicked(r.left, r.top, r.right, r.bottom))
     {
         mouse.SetClickDelay(CLICK_DELAY_MS);

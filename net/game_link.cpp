@@ -45,7 +45,8 @@ class HOST_LINK final : public MATCH_LINK
 {
   public:
     HOST_LINK()
-        : host(Trace, [this](int32_t side) { notice = TakenOver(side), noticeUntil = CLOCK::now() + NOTICE_TIME; })
+        : host(Trace,
+               [this](int32_t side) { notice = TakenOver(side), noticeUntil = CLOCK::now() + NOTICE_TIME; })
     {
     }
     bool Listen(uint16_t port, const NET_START& start, const std::string& name, std::string& error)
@@ -183,8 +184,8 @@ class JOIN_LINK final : public MATCH_LINK
 };
 } // namespace
 
-std::unique_ptr<MATCH_LINK> HostLink(uint16_t port, uint32_t seed, const MATCH_SETUP& setup, int32_t difficulty,
-                                     const std::string& name, std::string& error)
+std::unique_ptr<MATCH_LINK> HostLink(uint16_t port, uint32_t seed, const MATCH_SETUP& setup,
+                                     int32_t difficulty, const std::string& name, std::string& error)
 {
     auto link = std::make_unique<HOST_LINK>();
     if (!link->Listen(port, {seed, setup, difficulty}, name, error)) return nullptr;
@@ -199,7 +200,8 @@ std::unique_ptr<MATCH_LINK> JoinLink(const std::string& address, const std::stri
     {
         host = address.substr(0, colon);
         const std::string digits = address.substr(colon + 1);
-        const unsigned long value = digits.empty() || digits.size() > 5 ? 0 : std::strtoul(digits.c_str(), nullptr, 10);
+        const unsigned long value =
+            digits.empty() || digits.size() > 5 ? 0 : std::strtoul(digits.c_str(), nullptr, 10);
         if (value == 0 || value > 65535 || digits.find_first_not_of("0123456789") != std::string::npos)
         {
             error = "not a port: " + digits;

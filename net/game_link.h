@@ -9,8 +9,8 @@
 
 // Hosts on every address of this machine at port for a match of the settings given (the host's menu
 // settings, seed), its person named name; null with error when the port cannot be had.
-std::unique_ptr<MATCH_LINK> HostLink(uint16_t port, uint32_t seed, const MATCH_SETUP& setup, int32_t difficulty,
-                                     const std::string& name, std::string& error);
+std::unique_ptr<MATCH_LINK> HostLink(uint16_t port, uint32_t seed, const MATCH_SETUP& setup,
+                                     int32_t difficulty, const std::string& name, std::string& error);
 // Joins the match hosted at address ("HOST" or "HOST:PORT", the port defaulting to NET_PORT); null with
 // error when the address is no good.
 std::unique_ptr<MATCH_LINK> JoinLink(const std::string& address, const std::string& name, std::string& error);

@@ -98,7 +98,8 @@ bool GetBody(BYTE_READER& in, NET_MESSAGE& m)
         m.sides = in.I32(), m.unitLimit = in.I32(), m.growth = in.I32(), m.difficulty = in.I32();
         m.people = in.U8();
         return m.sides >= 2 && m.sides <= 4 && m.unitLimit >= 1 && m.unitLimit <= 1000 && m.growth >= 0 &&
-               m.growth <= 3 && m.difficulty >= 0 && m.difficulty <= 2 && m.people >= 1 && m.people <= m.sides;
+               m.growth <= 3 && m.difficulty >= 0 && m.difficulty <= 2 && m.people >= 1 &&
+               m.people <= m.sides;
     case MESSAGE_KIND::COMMANDS:
         return GetCommands(in, m.commands);
     case MESSAGE_KIND::FRAME:
@@ -206,7 +207,8 @@ DECODED DecodeMessage(const uint8_t* data, size_t size, NET_MESSAGE& m, uint16_t
     }
     if (size > MESSAGE_MAX_BYTES)
     {
-        error = "a message of " + std::to_string(size) + " bytes, more than " + std::to_string(MESSAGE_MAX_BYTES);
+        error =
+            "a message of " + std::to_string(size) + " bytes, more than " + std::to_string(MESSAGE_MAX_BYTES);
         return DECODED::BAD;
     }
     const uint8_t kind = data[4];
@@ -216,14 +218,14 @@ DECODED DecodeMessage(const uint8_t* data, size_t size, NET_MESSAGE& m, uint16_t
         error = "a message of unknown kind " + std::to_string(kind);
         return DECODED::BAD;
     }
-    const uint64_t length = uint64_t(data[5]) | uint64_t(data[6]) << 8 | uint64_t(data[7]) << 16 |
-                            uint64_t(data[8]) << 24;
+    const uint64_t length =
+        uint64_t(data[5]) | uint64_t(data[6]) << 8 | uint64_t(data[7]) << 16 | uint64_t(data[8]) << 24;
     m.kind = MESSAGE_KIND(kind);
     if (length != size - MESSAGE_HEADER_BYTES || length > limit)
     {
-        error = std::string("a ") + KindName(m.kind) + " message whose length says " + std::to_string(length) +
-                " bytes, where " + std::to_string(size - MESSAGE_HEADER_BYTES) + " came (at most " +
-                std::to_string(limit) + ")";
+        error = std::string("a ") + KindName(m.kind) + " message whose length says " +
+                std::to_string(length) + " bytes, where " + std::to_string(size - MESSAGE_HEADER_BYTES) +
+                " came (at most " + std::to_string(limit) + ")";
         return DECODED::BAD;
     }
     const std::vector<uint8_t> bytes(data + MESSAGE_HEADER_BYTES, data + size);

@@ -131,7 +131,8 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
         NET_MESSAGE refuse = NetMessage(MESSAGE_KIND::REFUSE);
         refuse.program = PROGRAM_VERSION;
         int32_t side = 1;
-        while (std::any_of(people.begin(), people.end(), [&](const LOBBY_ENTRY& e) { return e.side == side; }))
+        while (
+            std::any_of(people.begin(), people.end(), [&](const LOBBY_ENTRY& e) { return e.side == side; }))
             ++side;
         if (m.program != PROGRAM_VERSION)
             refuse.reason = uint8_t(REFUSAL::PROGRAM_VERSION);
@@ -152,8 +153,8 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
             trace("Network: " + guest->name + " joined as side " + std::to_string(side));
             return;
         }
-        trace("Network: refused a game of version " + m.program + " (" +
-              std::to_string(int(refuse.reason)) + ")");
+        trace("Network: refused a game of version " + m.program + " (" + std::to_string(int(refuse.reason)) +
+              ")");
         Send(link, guest->peer, refuse);
         guest->playing = false;
         link.Drop(guest->peer);

@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 
-
 namespace
 {
 constexpr size_t CHANNELS = 1;
@@ -15,7 +14,8 @@ void Configure(ENetPeer* peer, uint32_t silence)
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, silence, silence);
     // Told to the other end too, which must be connected to take it.
     if (peer->state == ENET_PEER_STATE_CONNECTED)
-        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
 }
 
 bool Initialised()
@@ -55,7 +55,8 @@ bool NET_LINK::Listen(const std::string& address, uint16_t port, size_t count, s
     listening = true;
     if (!host)
     {
-        error = "cannot listen on " + address + ":" + std::to_string(port) + " (taken, or not this machine's)";
+        error =
+            "cannot listen on " + address + ":" + std::to_string(port) + " (taken, or not this machine's)";
         return false;
     }
     return true;
@@ -163,7 +164,8 @@ void NET_LINK::Linger(uint32_t ms)
     const enet_uint32 until = enet_time_get() + ms;
     ENetEvent e;
     while (h->connectedPeers > 0 && int32_t(until - enet_time_get()) > 0)
-        if (enet_host_service(h, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        if (enet_host_service(h, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(e.packet);
 }
 
 void NET_LINK::SetSilence(uint32_t ms)

@@ -66,8 +66,8 @@ void LOSSY_RELAY::Run(uint16_t hostPort, double dropShare, int32_t meanMs, int32
     std::uniform_real_distribution<double> share(0, 1);
     std::uniform_int_distribution<int32_t> delay(meanMs - jitterMs, meanMs + jitterMs);
     const sockaddr_in host = Loopback(hostPort);
-    std::map<uint16_t, int> towardsHost;   // a game's port → the relay's socket for it
-    std::map<int, sockaddr_in> gameOf;     // that socket → the game
+    std::map<uint16_t, int> towardsHost; // a game's port → the relay's socket for it
+    std::map<int, sockaddr_in> gameOf;   // that socket → the game
     std::priority_queue<HELD, std::vector<HELD>, std::greater<>> held;
     std::vector<uint8_t> buffer(65536);
     while (!stop)
@@ -84,7 +84,10 @@ void LOSSY_RELAY::Run(uint16_t hostPort, double dropShare, int32_t meanMs, int32
             const ssize_t got =
                 recvfrom(fd.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (got < 0) continue;
-            HELD h{CLOCK::now() + std::chrono::milliseconds(delay(draw)), -1, {}, {buffer.begin(), buffer.begin() + got}};
+            HELD h{CLOCK::now() + std::chrono::milliseconds(delay(draw)),
+                   -1,
+                   {},
+                   {buffer.begin(), buffer.begin() + got}};
             if (fd.fd == listener)
             {
                 int& out = towardsHost[ntohs(from.sin_port)];
@@ -101,7 +104,8 @@ void LOSSY_RELAY::Run(uint16_t hostPort, double dropShare, int32_t meanMs, int32
         while (!held.empty() && held.top().due <= CLOCK::now())
         {
             const HELD& h = held.top();
-            sendto(h.from, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&h.to), sizeof h.to);
+            sendto(h.from, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&h.to),
+                   sizeof h.to);
             ++forwarded;
             held.pop();
         }

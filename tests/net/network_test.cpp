@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -19,8 +19,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +87,10 @@ class GAME
     {
         std::smatch m;
         const std::string text = Out();
-        std::regex_search(text, m, std::regex("\"" + name + "\": (null|true|false|\"[^\"]*\"|[-0-9.e+]+|\\[[^\\]]*\\]|\\{[^}]*\\})"));
+        std::regex_search(
+            text, m,
+            std::regex("\"" + name +
+                       "\": (null|true|false|\"[^\"]*\"|[-0-9.e+]+|\\[[^\\]]*\\]|\\{[^}]*\\})"));
         return m.empty() ? "" : m[1].str();
     }
     double Number(const std::string& name) const { return std::atof(Field(name).c_str()); }
@@ -109,7 +112,8 @@ class Network : public testing::Test
     // Starts the host and waits until it listens; the port it took.
     uint16_t Host(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> all{"--host", "--port-file", scratch.Path("port"), "--record", scratch.Path("host.replay")};
+        std::vector<std::string> all{"--host", "--port-file", scratch.Path("port"), "--record",
+                                     scratch.Path("host.replay")};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::filesystem::remove(scratch.Path("port"));
         host = std::make_unique<GAME>(scratch, "host", all);
@@ -150,9 +154,14 @@ class Network : public testing::Test
 // A match's settings for the host: sides, and long enough at the pace for the joined games' orders to count.
 std::vector<std::string> Match(int32_t people, int32_t sides, int32_t seconds, double pace)
 {
-    return {"--people", std::to_string(people), "--sides", std::to_string(sides), "--seed", "17",
-            "--unit-limit", "100", "--step", "50", "--seconds", std::to_string(seconds), "--pace", std::to_string(pace),
-            "--silence", "2"};
+    return {"--people",     std::to_string(people),
+            "--sides",      std::to_string(sides),
+            "--seed",       "17",
+            "--unit-limit", "100",
+            "--step",       "50",
+            "--seconds",    std::to_string(seconds),
+            "--pace",       std::to_string(pace),
+            "--silence",    "2"};
 }
 } // namespace
 
@@ -206,8 +215,8 @@ TEST_F(Network, ThroughALossyRelayEveryGameStillEndsAlike)
                     game->Field("longestStallSeconds").c_str(), game->Field("orderDelaySeconds").c_str());
     }
     EXPECT_GT(relay.Dropped(), 0);
-    std::printf("the relay forwarded %lld datagrams and dropped %lld\n", static_cast<long long>(relay.Forwarded()),
-                static_cast<long long>(relay.Dropped()));
+    std::printf("the relay forwarded %lld datagrams and dropped %lld\n",
+                static_cast<long long>(relay.Forwarded()), static_cast<long long>(relay.Dropped()));
     EXPECT_EQ(ReplayedHash("host"), host->Field("stateHash"));
 }
 

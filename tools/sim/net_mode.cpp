@@ -59,7 +59,8 @@ int Print(const RESULT& r)
 {
     std::string out = "{\"role\": \"" + r.role + "\", \"side\": " + std::to_string(r.side) +
                       ", \"ended\": \"" + r.ended + "\", \"frames\": " + std::to_string(r.frames) +
-                      ", \"gameSeconds\": " + Number(r.gameSeconds) + ", \"wallSeconds\": " + Number(r.wallSeconds) +
+                      ", \"gameSeconds\": " + Number(r.gameSeconds) +
+                      ", \"wallSeconds\": " + Number(r.wallSeconds) +
                       ", \"ordersGiven\": " + std::to_string(r.ordersGiven) + r.extra +
                       ", \"stateHash\": " + Hex(r.hash) + "}\n";
     std::fputs(out.c_str(), stdout);
@@ -138,15 +139,15 @@ int Host(const NET_OPTIONS& o, uint32_t seed, double seconds, int32_t stepMs)
         over = play.HostFrame(host, elapsed);
         if (o.pace > 0)
             std::this_thread::sleep_until(
-                wallStart + std::chrono::duration_cast<CLOCK::duration>(std::chrono::duration<double>(
-                                double(play.Frames()) * elapsed / o.pace)));
+                wallStart + std::chrono::duration_cast<CLOCK::duration>(
+                                std::chrono::duration<double>(double(play.Frames()) * elapsed / o.pace)));
     }
     CloseReplay(writer, match);
     const double wall = Since(wallStart);
     host.End(play.Frames(), match.gameTime);
     const NET_HOST_FIGURES f = host.Figures();
-    RESULT r{"host", over ? "over" : "time", 0, play.Frames(), match.gameTime, wall, StateHash(match),
-             orders.given};
+    RESULT r{"host", over ? "over" : "time", 0,           play.Frames(), match.gameTime,
+             wall,   StateHash(match),       orders.given};
     r.extra = ", \"refusedCommands\": " + std::to_string(f.refusedCommands) +
               ", \"hashesCompared\": " + std::to_string(f.hashesCompared) + ", \"sidesHandedOver\": [";
     for (size_t i = 0; i < left.size(); ++i)
@@ -165,7 +166,9 @@ const char* Ending(const NET_JOIN& join)
     case JOIN_STATE::REFUSED:
         return "refused";
     case JOIN_STATE::ENDED:
-        return join.ending == ENDING::HASH_DIFFERS ? "differed" : join.ending == ENDING::OVER ? "over" : "host left";
+        return join.ending == ENDING::HASH_DIFFERS ? "differed"
+               : join.ending == ENDING::OVER       ? "over"
+                                                   : "host left";
     default:
         return "lobby";
     }
@@ -238,12 +241,13 @@ int Join(const NET_OPTIONS& o)
         }
     }
     CloseReplay(writer, match);
-    RESULT r{"join", Ending(join), side, play.Frames(), match.gameTime, Since(wallStart), StateHash(match),
-             orders.given};
+    RESULT r{"join",           Ending(join),     side,        play.Frames(), match.gameTime,
+             Since(wallStart), StateHash(match), orders.given};
     double mean = 0, worst = 0;
     for (double d : delays)
         mean += d / double(delays.size()), worst = std::max(worst, d);
-    r.extra = ", \"endTime\": " + Number(join.endTime) + ", \"longestStallSeconds\": " + Number(longestStall) +
+    r.extra = ", \"endTime\": " + Number(join.endTime) +
+              ", \"longestStallSeconds\": " + Number(longestStall) +
               ", \"orderDelaySeconds\": {\"mean\": " + Number(mean) + ", \"max\": " + Number(worst) +
               ", \"count\": " + std::to_string(delays.size()) + "}" +
               ", \"bytesSent\": " + std::to_string(join.Link().BytesSent()) +

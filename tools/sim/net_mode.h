@@ -9,14 +9,14 @@
 struct NET_OPTIONS
 {
     bool host = false;
-    std::string join;       // HOST[:PORT] to join
-    uint16_t port = 0;      // the host's port; 0: one the system picks
-    std::string portFile;   // the host writes the port it listens on here, once it listens
-    int32_t people = 1;     // the host starts when this many games (itself counted) are in
-    double pace = 1;        // the host's game runs this many times real time; 0: as fast as it goes
-    std::string record;     // the replay's path; none when empty
+    std::string join;     // HOST[:PORT] to join
+    uint16_t port = 0;    // the host's port; 0: one the system picks
+    std::string portFile; // the host writes the port it listens on here, once it listens
+    int32_t people = 1;   // the host starts when this many games (itself counted) are in
+    double pace = 1;      // the host's game runs this many times real time; 0: as fast as it goes
+    std::string record;   // the replay's path; none when empty
     uint32_t silenceMs = 10000;
-    bool lies = false;      // every fifth order for a side not this game's
+    bool lies = false; // every fifth order for a side not this game's
     std::string name = "sim";
 };
 

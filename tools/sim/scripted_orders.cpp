@@ -36,8 +36,9 @@ void SCRIPTED_ORDERS::Orders(const MATCH& match, std::vector<COMMAND>& out)
                 c.units.push_back(object->id);
         if (stray) c.units.push_back(Any(enemy, false));
         c.object = stray ? Any(own, false) : Any(enemy, Uniform(0, 1) == 1);
-        c.tile = Uniform(0, 9) == 0 ? MAP_POINT{Uniform(0, MATCH_MAP_SIZE - 1), Uniform(0, MATCH_MAP_SIZE - 1)}
-                                    : Near(own.homeTile, 20);
+        c.tile = Uniform(0, 9) == 0
+                     ? MAP_POINT{Uniform(0, MATCH_MAP_SIZE - 1), Uniform(0, MATCH_MAP_SIZE - 1)}
+                     : Near(own.homeTile, 20);
         break;
     case COMMAND_KIND::BUILD:
         c.object = stray ? Any(enemy, false) : Any(own, false);

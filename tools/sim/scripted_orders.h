@@ -16,7 +16,10 @@ class SCRIPTED_ORDERS
     int64_t given = 0;
 
   private:
-    int32_t Uniform(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(draw); }
+    int32_t Uniform(int32_t low, int32_t high)
+    {
+        return std::uniform_int_distribution<int32_t>(low, high)(draw);
+    }
     OBJECT_ID Any(const PLAYER& owner, bool building);
     MAP_POINT Near(MAP_POINT centre, int32_t reach);
 
