@@ -153,8 +153,9 @@ void NET_HOST::Receive(const NET_EVENT& event, bool inMatch)
             trace("Network: " + guest->name + " joined as side " + std::to_string(side));
             return;
         }
-        trace("Network: refused a game of version " + m.program + " (" + std::to_string(int(refuse.reason)) +
-              ")");
+        static const char* const why[] = {"another program version", "every side is taken",
+                                          "the match has begun"};
+        trace("Network: refused a game of version " + m.program + ": " + why[refuse.reason]);
         Send(link, guest->peer, refuse);
         guest->playing = false;
         link.Drop(guest->peer);

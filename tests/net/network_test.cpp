@@ -3,7 +3,10 @@
 // played again; the same through a relay that drops and delays datagrams; a joined game killed mid-match
 // leaves its side to a computer player and the others equal; the host killed ends the joined games with
 // their replays whole; bytes that are not our messages drop their sender without harm to the match.
+#include "app/replay.h"
 #include "lossy_relay.h"
+#include "net/net_host.h"
+#include "net/net_join.h"
 #include "net/net_link.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -313,4 +317,165 @@ TEST_F(Network, BytesThatAreNotOurMessagesDropTheirSenderOnly)
                              "bytes, where 2 came (at most 91)",
                              "dropped a joining game that sent a message of unknown kind 42"})
         EXPECT_NE(err.find(line), std::string::npos) << line << " in " << err;
+}
+
+TEST_F(Network, FiguresAtTheGamesOwnPace)
+{
+    // Four sides at unit limit 100, frames of 16 ms in real time as the game runs them: the bytes each
+    // game sends and takes a second.
+    const auto match = [](int32_t people, int32_t sides)
+    {
+        return std::vector<std::string>{"--people",     std::to_string(people),
+                                        "--sides",      std::to_string(sides),
+                                        "--seed",       "17",
+                                        "--unit-limit", "100",
+                                        "--step",       "16",
+                                        "--seconds",    "12",
+                                        "--pace",       "1"};
+    };
+    uint16_t port = Host(match(4, 4));
+    for (int i = 0; i < 3; ++i)
+        Join(port);
+    ASSERT_EQ(host->Wait(), 0) << host->Err();
+    const double wall = host->Number("wallSeconds");
+    for (auto& game : joined)
+    {
+        ASSERT_EQ(game->Wait(), 0) << game->Err();
+        EXPECT_EQ(game->Field("stateHash"), host->Field("stateHash"));
+    }
+    std::printf("four sides: the host sends %.0f bytes/s to each joined game and takes %.0f; a joined game "
+                "sends %.0f and takes %.0f\n",
+                host->Number("bytesSent") / wall / 3, host->Number("bytesReceived") / wall / 3,
+                joined[0]->Number("bytesSent") / wall, joined[0]->Number("bytesReceived") / wall);
+    const std::string atLoopback = joined[0]->Field("orderDelaySeconds");
+
+    // The delay from an order given on a joined game to the host's frame that carries it run there, with
+    // 100 ms more each way.
+    joined.clear();
+    port = Host(match(2, 2));
+    LOSSY_RELAY relay(port, 0, 100, 0, 1);
+    GAME& far = Join(relay.Port());
+    ASSERT_EQ(host->Wait(), 0) << host->Err();
+    ASSERT_EQ(far.Wait(), 0) << far.Err();
+    EXPECT_EQ(far.Field("stateHash"), host->Field("stateHash"));
+    std::printf("order to effect on a joined game: %s s on the loopback, %s s with 100 ms added each way\n",
+                atLoopback.c_str(), far.Field("orderDelaySeconds").c_str());
+}
+
+namespace
+{
+// Services both ends until done() or a few seconds have gone.
+bool Until(const std::function<bool()>& done, const std::function<void()>& service)
+{
+    const auto until = CLOCK::now() + 10s;
+    while (!done() && CLOCK::now() < until)
+        service(), std::this_thread::sleep_for(2ms);
+    return done();
+}
+
+// The host's first answer to a joining game on link that says hello with hello's bytes.
+NET_MESSAGE AnswerTo(NET_LINK& link, uint16_t port, const std::vector<uint8_t>& hello)
+{
+    std::string error;
+    EXPECT_TRUE(link.Connect("127.0.0.1", port, error)) << error;
+    NET_MESSAGE answer;
+    NET_EVENT event;
+    Until([&] { return answer.kind != MESSAGE_KIND::HELLO; },
+          [&]
+          {
+              while (link.Poll(event))
+              {
+                  if (event.type == NET_EVENT::CONNECTED) link.Send(0, hello), link.Flush();
+                  uint16_t version = 0;
+                  if (event.type == NET_EVENT::RECEIVED && answer.kind == MESSAGE_KIND::HELLO)
+                      DecodeMessage(event.bytes.data(), event.bytes.size(), answer, version, error);
+              }
+          });
+    return answer;
+}
+} // namespace
+
+TEST(NetworkHost, RefusesAGameOfAnotherVersionOrOneTooManyAndSaysWhichVersionItIs)
+{
+    std::vector<std::string> trace;
+    NET_HOST host([&](const std::string& line) { trace.push_back(line); }, nullptr);
+    NET_START start;
+    start.setup.sides = 2;
+    std::string error;
+    ASSERT_TRUE(host.Listen("127.0.0.1", 0, start, error)) << error;
+    std::thread lobby(
+        [&]
+        {
+            const auto until = CLOCK::now() + 20s;
+            while (CLOCK::now() < until && trace.size() < 4)
+                host.ServiceLobby(), std::this_thread::sleep_for(2ms);
+        });
+    NET_MESSAGE hello = NetMessage(MESSAGE_KIND::HELLO);
+    hello.program = "9.9.9";
+    std::vector<uint8_t> otherProtocol = EncodeMessage(hello);
+    otherProtocol[2] = NET_PROTOCOL + 1;
+    NET_LINK links[4]; // the welcomed one stays, holding the match's one free side
+    const NET_MESSAGE oldProgram = AnswerTo(links[0], host.Port(), EncodeMessage(hello));
+    const NET_MESSAGE oldProtocol = AnswerTo(links[1], host.Port(), otherProtocol);
+    hello.program = PROGRAM_VERSION;
+    const NET_MESSAGE welcome = AnswerTo(links[2], host.Port(), EncodeMessage(hello));
+    const NET_MESSAGE full = AnswerTo(links[3], host.Port(), EncodeMessage(hello));
+    lobby.join();
+    EXPECT_EQ(oldProgram.kind, MESSAGE_KIND::REFUSE);
+    EXPECT_EQ(oldProgram.reason, uint8_t(REFUSAL::PROGRAM_VERSION));
+    EXPECT_EQ(oldProgram.program, PROGRAM_VERSION);
+    EXPECT_EQ(oldProtocol.kind, MESSAGE_KIND::REFUSE);
+    EXPECT_EQ(oldProtocol.program, PROGRAM_VERSION);
+    EXPECT_EQ(welcome.kind, MESSAGE_KIND::WELCOME);
+    EXPECT_EQ(welcome.side, 1);
+    EXPECT_EQ(full.kind, MESSAGE_KIND::REFUSE);
+    EXPECT_EQ(full.reason, uint8_t(REFUSAL::FULL));
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[0], "Network: refused a game of version 9.9.9: another program version");
+    EXPECT_EQ(trace[1], "Network: refused a game of protocol version 2");
+    EXPECT_EQ(trace.back(), "Network: refused a game of version 0.1.0: every side is taken");
+}
+
+TEST(NetworkHost, AGameWhoseStateDiffersIsToldTheGameTimeAndItsSideHandedOver)
+{
+    std::vector<std::string> trace;
+    std::vector<int32_t> left;
+    auto note = [&](const std::string& line) { trace.push_back(line); };
+    NET_HOST host(note, [&](int32_t side) { left.push_back(side); });
+    NET_START start;
+    start.setup.sides = 3, start.difficulty = 2;
+    std::string error;
+    ASSERT_TRUE(host.Listen("127.0.0.1", 0, start, error)) << error;
+    NET_JOIN join(note);
+    ASSERT_TRUE(join.Connect("127.0.0.1", host.Port(), "Ken", error)) << error;
+    ASSERT_TRUE(
+        Until([&] { return host.People().size() == 2; }, [&] { host.ServiceLobby(), join.Service(); }));
+    EXPECT_EQ(host.People()[1].name, "Ken");
+    const NET_START started = host.Start();
+    EXPECT_EQ(started.setup.people, 2);
+    ASSERT_TRUE(Until([&] { return join.State() == JOIN_STATE::PLAYING; }, [&] { join.Service(); }));
+    EXPECT_EQ(join.Start(), started);
+    EXPECT_EQ(join.Side(), 1);
+
+    // Ten game seconds in: the same hash passes, another ends the match for the joined game.
+    host.OwnHash(625, 10.0, 0x1234);
+    host.SendFrame(1, 0.016f, {});
+    join.SendHash(625, 10.0, 0x1234);
+    join.SendHash(625, 10.0, 0x9999);
+    std::vector<COMMAND> commands;
+    ASSERT_TRUE(Until([&] { return !commands.empty(); }, [&] { host.Gather(commands), join.Service(); }));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, COMMAND_KIND::HAND_OVER);
+    EXPECT_EQ(commands[0].side, 1);
+    EXPECT_EQ(commands[0].type, 2); // the match's difficulty
+    EXPECT_EQ(left, std::vector<int32_t>{1});
+    EXPECT_EQ(host.Figures().hashesCompared, 2);
+    ASSERT_TRUE(Until([&] { return join.State() == JOIN_STATE::ENDED; },
+                      [&] { join.Service(), host.Gather(commands); }));
+    EXPECT_EQ(join.ending, ENDING::HASH_DIFFERS);
+    EXPECT_EQ(join.endTime, 10.0);
+    EXPECT_NE(std::find(trace.begin(), trace.end(),
+                        "Network: side 1 (Ken) differed from the host at game time 10.0 s; a computer player "
+                        "takes it over"),
+              trace.end());
 }
