@@ -189,7 +189,8 @@ void APPLICATION::HandleEscape()
 
 void APPLICATION::HandleMatchKeys()
 {
-    if (!m_pInput) return;
+    // A networked match is not one game's to hold or hasten.
+    if (!m_pInput || m_pLink) return;
     if (m_pInput->TakePress(KEY_PAUSE).pressed || m_pInput->TakePress(KEY_P).pressed) m_paused = !m_paused;
     if (m_pInput->TakePress(KEY_PRIOR).pressed) m_pace = std::min(m_pace + 1, int32_t(std::size(PACES)) - 1);
     if (m_pInput->TakePress(KEY_NEXT).pressed) m_pace = std::max(m_pace - 1, 0);
@@ -300,6 +301,8 @@ void APPLICATION::HandleSaveKeys()
 
 bool APPLICATION::SaveGame()
 {
+    // A networked match is the host's stream: no one game keeps or loads it.
+    if (m_pLink) return false;
     PLAYER* human = Human();
     if (m_savePath.empty() || !human || !m_humanControl) return false;
     if (!m_replay.IsOpen())
@@ -326,6 +329,7 @@ bool APPLICATION::SaveGame()
 
 bool APPLICATION::LoadGame()
 {
+    if (m_pLink) return false;
     if (m_savePath.empty()) return false;
     SAVED_GAME saved;
     std::string error;
@@ -407,6 +411,12 @@ void APPLICATION::UpdateMatch(float elapsed)
             m_mouse, *m_pInput, [&terrain](float x, float z) { return terrain.GroundHeight(x, z); }, elapsed);
         m_mouse.Update(m_match.terrain);
         CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor() * PAUSED_MUSIC);
+        // A networked match runs on under the menu, for the others; this game's person orders nothing.
+        if (m_pLink && PlayLinked(elapsed * PACES[m_pace], {}))
+        {
+            StopRecording();
+            ShowResult();
+        }
         return;
     }
     if (!m_playback.active && !m_pLink) HandleSaveKeys(); // a networked match is the host's to keep

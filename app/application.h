@@ -186,8 +186,8 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
-    void RenderMatchState();           // the pace when not normal, the pause, the in-match menu
-    void EndMatch();                   // the map cleared, the effects and sides destroyed
+    void RenderMatchState(); // the pace when not normal, the pause, the in-match menu
+    void EndMatch();         // the map cleared, the effects and sides destroyed
     // The new match's replay file opened with its header: the match settings', or setup's (a networked
     // match's, the host's).
     void StartRecording(const std::optional<MATCH_SETUP>& setup = {});

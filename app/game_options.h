@@ -24,7 +24,7 @@ struct GAME_OPTIONS
 inline constexpr const char* GAME_USAGE_TEXT =
     "usage: vardek [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--match] [--help]\n"
     "       vardek --replay FILE\n"
-    "       vardek --host [--port P] [--name N] [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3]\n"
+    "       vardek --host [--port P] [--name N] [--seed N] [--sides N] [--unit-limit N] [--growth N]\n"
     "       vardek --join HOST[:P] [--name N]\n"
     "  Plays the game in its window.\n"
     "  --seed N        the first match's map, 0 ... 4294967295 (default: drawn from the clock)\n"

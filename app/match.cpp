@@ -80,7 +80,8 @@ void MATCH::HandOver(int32_t side, int32_t difficulty)
     if (side < 0 || size_t(side) >= players.size() || controllers[size_t(side)]) return;
     PLAYER* player = players[size_t(side)].get();
     player->kind = COMPUTER_SIDE;
-    controllers[size_t(side)] = std::make_unique<AI_CONTROLLER>(player, &terrain, std::clamp(difficulty, 0, 2));
+    controllers[size_t(side)] =
+        std::make_unique<AI_CONTROLLER>(player, &terrain, std::clamp(difficulty, 0, 2));
 }
 
 PLAYER* MATCH::Human() const

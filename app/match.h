@@ -97,7 +97,7 @@ class MATCH
     // networked match the other people's sides are human sides too, ordered only by their commands.
     int32_t humanPlayer = 0;
     int32_t people = 1;  // sides played by people: several in a networked match
-    double gameTime = 0;     // game seconds played
+    double gameTime = 0; // game seconds played
     // Given since the last frame, carried out at the start of the next; the human side's are made in one
     // frame's update and render and act before anything else of the next frame's, so that nothing of the
     // match has moved between the click and the order (it is the same state the click saw).

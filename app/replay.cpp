@@ -252,7 +252,8 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
     for (int32_t& kind : h.kinds)
         kind = in.U8();
     // A networked match's people played its first sides; a single game's one person side 0.
-    const auto people = std::find_if(h.kinds.begin(), h.kinds.end(), [](int32_t k) { return k != HUMAN_SIDE; });
+    const auto people =
+        std::find_if(h.kinds.begin(), h.kinds.end(), [](int32_t k) { return k != HUMAN_SIDE; });
     h.setup.people = std::max(1, int32_t(people - h.kinds.begin()));
     const MATCH_SETUP& s = h.setup;
     if (!in.ok || s.sides < 2 || s.sides > 4 || s.unitLimit < 1 || s.unitLimit > 1000 || s.growth < 0 ||

@@ -27,7 +27,8 @@ const SETTING settings[] = {
 // Larger than any file of these lines; a bigger one is not ours and is not read.
 constexpr std::uintmax_t MAX_FILE_BYTES = 4096;
 // What a host's name or address and its port are written with.
-constexpr const char* ADDRESS_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]";
+constexpr const char* ADDRESS_CHARACTERS =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]";
 } // namespace
 
 std::string lastJoinAddress;

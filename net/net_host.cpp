@@ -276,8 +276,9 @@ void NET_HOST::End(uint64_t frames, double gameTime, ENDING why)
             g.playing = false;
             link.Drop(g.peer);
         }
-    // Each joined game has every frame before the link closes, however far behind it is.
-    link.Linger(30000);
+    // Each joined game has every frame before the link closes, however far behind it is; one that went
+    // silent is waited for no longer than the silence limit.
+    link.Linger(link.Silence());
 }
 
 NET_HOST_FIGURES NET_HOST::Figures() const

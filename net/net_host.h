@@ -60,7 +60,7 @@ class NET_HOST
         bool playing = true; // false once it left, went silent, differed or was dropped
     };
     GUEST* GuestOf(int32_t peer);
-    void Receive(const NET_EVENT& event, bool started);
+    void Receive(const NET_EVENT& event, bool inMatch);
     void Leave(GUEST& guest, const std::string& why);
     void Compare(GUEST& guest, const NET_MESSAGE& hash);
     void SendLobby();

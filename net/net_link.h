@@ -47,6 +47,7 @@ class NET_LINK
     void Linger(uint32_t ms);
     // How long a peer may stay silent before it is reported gone, for every peer from now on.
     void SetSilence(uint32_t ms);
+    uint32_t Silence() const { return silence; }
     // The peer's mean round trip in milliseconds, as ENet measures it.
     uint32_t RoundTrip(int32_t peer) const;
     uint64_t BytesSent() const;

@@ -132,12 +132,10 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
                                      : o.net.lies) = true;
             continue;
         }
-        static const std::set<std::string> valued = {"--seed",       "--sides",   "--unit-limit",
-                                                     "--growth",     "--seconds", "--step",
-                                                     "--difficulty", "--scoring", "--replay",
-                                                     "--join",       "--port",    "--port-file",
-                                                     "--people",     "--pace",    "--record",
-                                                     "--silence",    "--name"};
+        static const std::set<std::string> valued = {
+            "--seed",       "--sides",   "--unit-limit", "--growth",  "--seconds", "--step",
+            "--difficulty", "--scoring", "--replay",     "--join",    "--port",    "--port-file",
+            "--people",     "--pace",    "--record",     "--silence", "--name"};
         if (!valued.count(arg)) return "unknown argument " + shown;
         if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
@@ -171,8 +169,9 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
             ok = ParseInRange(value, 0, 65535, port), o.net.port = uint16_t(port);
         }
         else if (arg == "--port-file" || arg == "--record" || arg == "--name")
-            ok = *value != 0,
-            (arg == "--port-file" ? o.net.portFile : arg == "--record" ? o.net.record : o.net.name) = value;
+            ok = *value != 0, (arg == "--port-file" ? o.net.portFile
+                               : arg == "--record"  ? o.net.record
+                                                    : o.net.name) = value;
         else if (arg == "--people")
             ok = ParseInRange(value, 1, 4, o.net.people);
         else if (arg == "--pace")
