@@ -5,6 +5,8 @@
 // their replays whole; bytes that are not our messages drop their sender without harm to the match.
 #include "app/replay.h"
 #include "lossy_relay.h"
+#include "net/game_link.h"
+#include "net/link_texts.h"
 #include "net/net_host.h"
 #include "net/net_join.h"
 #include "net/net_link.h"
@@ -478,4 +480,37 @@ TEST(NetworkHost, AGameWhoseStateDiffersIsToldTheGameTimeAndItsSideHandedOver)
                         "Network: side 1 (Ken) differed from the host at game time 10.0 s; a computer player "
                         "takes it over"),
               trace.end());
+}
+
+TEST(NetworkJoin, ARefusalForTheVersionNamesBothVersionsAndEndsTheLink)
+{
+    // A host of another program version, as far as the joining game can tell: its refusal.
+    NET_LINK fakeHost;
+    std::string error;
+    ASSERT_TRUE(fakeHost.Listen("127.0.0.1", 0, 4, error)) << error;
+    std::unique_ptr<MATCH_LINK> link = JoinLink("127.0.0.1:" + std::to_string(fakeHost.Port()), "Ken", error);
+    ASSERT_TRUE(link) << error;
+    EXPECT_EQ(link->Notice(), CONNECTING_TEXT);
+    NET_MESSAGE refuse = NetMessage(MESSAGE_KIND::REFUSE);
+    refuse.reason = uint8_t(REFUSAL::PROGRAM_VERSION), refuse.program = "9.9.9";
+    LINK_START start;
+    NET_EVENT event;
+    ASSERT_TRUE(Until([&] { return link->Ended(); },
+                      [&]
+                      {
+                          while (fakeHost.Poll(event))
+                              if (event.type == NET_EVENT::RECEIVED)
+                                  fakeHost.Send(event.peer, EncodeMessage(refuse)), fakeHost.Flush();
+                          EXPECT_FALSE(link->Lobby(start));
+                      }));
+    char expected[256];
+    std::snprintf(expected, sizeof expected, REFUSED_VERSION_TEXT, "9.9.9", PROGRAM_VERSION);
+    EXPECT_EQ(link->Notice(), expected);
+
+    // Addresses that name no port, or no host.
+    for (const char* address : {"127.0.0.1:", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:12ab"})
+    {
+        EXPECT_FALSE(JoinLink(address, "Ken", error)) << address;
+        EXPECT_EQ(error.rfind("not a port: ", 0), 0u) << address << ": " << error;
+    }
 }
