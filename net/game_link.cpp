@@ -52,7 +52,7 @@ class HOST_LINK final : public MATCH_LINK
     bool Listen(uint16_t port, const NET_START& start, const std::string& name, std::string& error)
     {
         if (!host.Listen("0.0.0.0", port, start, error)) return false;
-        host.SetHostName(name.substr(0, NAME_MAX_BYTES));
+        host.SetHostName(name);
         return true;
     }
     bool IsHost() const override { return true; }

@@ -131,6 +131,14 @@ const char* KindName(MESSAGE_KIND kind)
 }
 } // namespace
 
+std::string NameOf(const std::string& text)
+{
+    std::string name = text.substr(0, NAME_MAX_BYTES);
+    for (char& c : name)
+        if (c < 32 || c >= 127) c = '?';
+    return name;
+}
+
 NET_MESSAGE NetMessage(MESSAGE_KIND kind)
 {
     NET_MESSAGE m;

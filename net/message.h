@@ -91,5 +91,8 @@ enum class DECODED
 };
 DECODED DecodeMessage(const uint8_t* data, size_t size, NET_MESSAGE& message, uint16_t& version,
                       std::string& error);
+// A person's name as it can go into a message: printable ASCII (every game can show and trace it), '?'
+// for any other byte, at most NAME_MAX_BYTES.
+std::string NameOf(const std::string& name);
 // A message that carries only its kind's one number or nothing, for the callers' brevity.
 NET_MESSAGE NetMessage(MESSAGE_KIND kind);

@@ -36,7 +36,7 @@ bool NET_HOST::Listen(const std::string& address, uint16_t port, const NET_START
 
 void NET_HOST::SetHostName(const std::string& name)
 {
-    people[0].name = name;
+    people[0].name = NameOf(name);
 }
 
 NET_HOST::GUEST* NET_HOST::GuestOf(int32_t peer)

@@ -6,7 +6,7 @@ NET_JOIN::NET_JOIN(std::function<void(const std::string&)> trace_) : trace(std::
 
 bool NET_JOIN::Connect(const std::string& host, uint16_t port, const std::string& name_, std::string& error)
 {
-    name = name_.substr(0, NAME_MAX_BYTES);
+    name = NameOf(name_);
     return link.Connect(host, port, error);
 }
 

@@ -160,3 +160,10 @@ TEST(Message, BadBytesAreRefusedWithTheirReason)
         EXPECT_EQ(error, c.error) << c.what;
     }
 }
+
+TEST(Message, ANameGoesOutPrintableAndShort)
+{
+    EXPECT_EQ(NameOf("Aiko"), "Aiko");
+    EXPECT_EQ(NameOf("\x8D\xB2\x93\xA1 Ken\t"), "???? Ken?");
+    EXPECT_EQ(NameOf(std::string(40, 'k')), std::string(NAME_MAX_BYTES, 'k'));
+}

@@ -166,8 +166,14 @@ std::vector<std::string> Match(int32_t people, int32_t sides, int32_t seconds, d
             "--unit-limit", "100",
             "--step",       "50",
             "--seconds",    std::to_string(seconds),
-            "--pace",       std::to_string(pace),
-            "--silence",    "2"};
+            "--pace",       std::to_string(pace)};
+}
+
+// The same, the host giving a silent joined game 2 s instead of 10.
+std::vector<std::string> Impatient(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.end(), {"--silence", "2"});
+    return arguments;
 }
 } // namespace
 
@@ -228,7 +234,7 @@ TEST_F(Network, ThroughALossyRelayEveryGameStillEndsAlike)
 
 TEST_F(Network, AJoinedGameKilledLeavesItsSideToAComputerPlayer)
 {
-    const uint16_t port = Host(Match(4, 4, 200, 20));
+    const uint16_t port = Host(Impatient(Match(4, 4, 200, 20)));
     Join(port), Join(port);
     GAME& killed = Join(port);
     // Killed once the match runs: its replay has begun.

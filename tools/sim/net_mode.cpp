@@ -188,6 +188,10 @@ int Join(const NET_OPTIONS& o)
         return 1;
     }
     join.Link().SetSilence(o.silenceMs);
+    // Loaded before the lobby, as the game has them: once the match starts only its map is made, and the
+    // host hears from this game again soon.
+    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
+    MATCH_RESOURCES resources(*device);
     const auto lobbyStart = CLOCK::now();
     while (join.State() == JOIN_STATE::CONNECTING || join.State() == JOIN_STATE::LOBBY)
     {
@@ -205,8 +209,6 @@ int Join(const NET_OPTIONS& o)
     }
     const NET_START start = join.Start();
     const int32_t side = join.Side();
-    std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
-    MATCH_RESOURCES resources(*device);
     MATCH match(device.get());
     NewMatch(match, start, side);
     REPLAY_WRITER writer;
