@@ -5,6 +5,7 @@
 #include "objects/building.h"
 #include "platform/random.h"
 #include "players/player.h"
+#include "players/unit_limit.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -84,7 +85,9 @@ void AI_CONTROLLER::ChooseTraining()
         if (object->type >= 0 && object->type < 3) ++counts[object->type];
         ++total;
     }
-    if (total >= player->unitLimit || total == 0) return;
+    // Units in training and farmers inside buildings count too, or two buildings start at one below the
+    // limit.
+    if (total + UnitsOutsideList(*player) >= player->unitLimit || total == 0) return;
     float best = -1.0f;
     int32_t chosen = -1;
     for (int32_t t = 0; t < 3; ++t)

@@ -21,18 +21,17 @@ void SECTOR::Evaluate(const TERRAIN& terrain, int32_t team)
     bool present = false;
     for (int32_t y = y0; y < y1; ++y)
     {
-        const MAP_TILE* row = terrain.GetTile(x0, y);
-        if (!row || !terrain.IsInside(x1 - 1, y)) continue;
-        for (const MAP_TILE* tile = row; tile != row + (x1 - x0); ++tile)
-        {
-            if (!tile->occupant) continue;
-            const MAPOBJECT& object = *tile->occupant;
-            int32_t strength = object.damage * object.hitPoints;
-            if (object.team == team)
-                ownStrength += strength, present = true;
-            else
-                enemyStrength += strength;
-        }
+        if (!terrain.IsInside(x0, y) || !terrain.IsInside(x1 - 1, y)) continue;
+        terrain.ForEachOccupied(y, x0, x1 - 1,
+                                [&](const MAP_TILE& tile)
+                                {
+                                    const MAPOBJECT& object = *tile.occupant;
+                                    int32_t strength = object.damage * object.hitPoints;
+                                    if (object.team == team)
+                                        ownStrength += strength, present = true;
+                                    else
+                                        enemyStrength += strength;
+                                });
     }
     if (!present) return;
     if (enemyStrength > 0)

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/cross_fade.h"
+#include "app/help_screen.h"
 #include "app/match_settings.h"
 #include "app/menu.h"
 #include "app/options.h"
@@ -14,6 +15,7 @@
 #include "platform/random.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -26,6 +28,8 @@ namespace
 constexpr const char* INTRO_MUSIC_FILE = "Media/music/i.mp3";
 constexpr const char* INTRO_VIDEO_FILE = "Media/avi/du.avi";
 constexpr uint32_t INTRO_SKIP_CLICK_DELAY = 300; // ms
+constexpr const char* TEXT_LOADING =
+    "\x83\x8D\x81\x5B\x83\x68\x92\x86"; // ロード中, over the bar while a save loads
 constexpr const char* MATCH_MUSIC_FILES[2] = {"Media/music/1.mp3", "Media/music/2.mp3"};
 
 // The one mouse, as the menu and the human side's control ask it. A held match lets the human side's
@@ -87,6 +91,7 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
                    stderr);
 
     m_pFont = FONT::Create(*device, 32, 0, "Arial Black");
+    m_pSmallFont = FONT::Create(*device, 20, 0, "Arial Black");
 
     LoadTerrainMeshes(device);
     LoadMapObjectResources(device);
@@ -99,7 +104,8 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
 
     m_mouse.Init(device, input);
     m_camera.Init(device);
-    m_camera.distance = 50.0f;
+    // Near enough that a unit stands some thirty pixels tall, large enough to click.
+    m_camera.distance = DEFAULT_CAMERA_DISTANCE;
     m_camera.fov = 0.6f;
 
     m_pLine = std::make_unique<LINE>(*device);
@@ -127,6 +133,7 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
 
     for (int32_t i = 0; i < 2; ++i)
         m_music[i].Open(MATCH_MUSIC_FILES[i]);
+    m_alertSound.Open(ALERT_SOUND_FILE);
     for (int32_t i = 0; i < 2; ++i)
     {
         m_music[i].Play();
@@ -181,7 +188,9 @@ int32_t APPLICATION::Update(float elapsed)
 void APPLICATION::HandleEscape()
 {
     if (!m_pInput || !m_pInput->TakePress(KEY_ESCAPE).pressed) return;
-    if (m_introActive || m_menuActive || m_resultActive)
+    if (m_resultActive && !m_menuActive)
+        LeaveResult();
+    else if (m_introActive || m_menuActive)
         Quit();
     else
         m_matchMenuOpen = !m_matchMenuOpen;
@@ -193,6 +202,11 @@ void APPLICATION::HandleMatchKeys()
     if (!m_pInput || m_pLink) return;
     if (m_pInput->TakePress(KEY_PAUSE).pressed || m_pInput->TakePress(KEY_P).pressed) m_paused = !m_paused;
     if (m_pInput->TakePress(KEY_PRIOR).pressed) m_pace = std::min(m_pace + 1, int32_t(std::size(PACES)) - 1);
+    if (m_pInput->TakePress(KEY_F1).pressed) m_helpShown = !m_helpShown;
+    if (m_pInput->TakePress(KEY_H).pressed) m_healthBars = NextHealthBars(m_healthBars);
+    if (m_pInput->TakePress(KEY_SPACE).pressed)
+        if (const std::optional<MAP_POINT> alert = m_alerts.Last())
+            m_camera.target = m_match.terrain.TileToWorld(alert->x, alert->y);
     if (m_pInput->TakePress(KEY_NEXT).pressed) m_pace = std::max(m_pace - 1, 0);
 }
 
@@ -235,8 +249,23 @@ void APPLICATION::ActOnMatchMenu(MATCH_MENU_CHOICE choice)
 void APPLICATION::ShowResult()
 {
     m_matchMenuOpen = m_paused = false;
+    std::error_code ignored;
+    const std::string& replay = m_playback.active ? m_playback.path : m_replay.Path();
+    const bool canWatch = !replay.empty() && std::filesystem::exists(replay, ignored);
+    m_result = MatchResultOf(m_match, m_seed, ResultText() == RESULT_WON_TEXT, canWatch);
+    m_resultWatchPath = canWatch ? replay : std::string();
     m_resultActive = true;
-    m_resultTimer = RESULT_SECONDS;
+    m_resultArmed = false;
+    // A key pressed in the match's last moments is not yet the choice of its result.
+    if (m_pInput)
+        for (int32_t key : {KEY_RETURN, KEY_SPACE})
+            m_pInput->TakePress(key);
+}
+
+void APPLICATION::LeaveResult()
+{
+    m_menuActive = true;
+    EndMatch();
 }
 
 void APPLICATION::UpdateIntro(float elapsed)
@@ -256,12 +285,13 @@ void APPLICATION::UpdateIntro(float elapsed)
     m_menuActive = true;
 }
 
-void APPLICATION::UpdateResult(float elapsed)
+void APPLICATION::UpdateResult(float)
 {
-    m_resultTimer -= elapsed;
-    if (m_resultTimer > 0) return;
-    m_menuActive = true;
-    EndMatch();
+    m_mouse.Update();
+    // The button itself, not LeftDown, which reads as up while a click delay runs over a held button.
+    if (m_mouse.state.buttons[0] == 0) m_resultArmed = true;
+    if (m_pInput && (m_pInput->TakePress(KEY_RETURN).pressed || m_pInput->TakePress(KEY_SPACE).pressed))
+        LeaveResult();
 }
 
 void APPLICATION::StartRecording(const std::optional<MATCH_SETUP>& setup)
@@ -340,7 +370,16 @@ bool APPLICATION::LoadGame()
     }
     StopRecording();
     m_humanControl.reset();
-    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match);
+    // The bar is drawn at most every 50 ms: a present costs more than thousands of headless frames.
+    auto shown = std::chrono::steady_clock::now();
+    auto progress = [&](float fraction)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shown < std::chrono::milliseconds(50)) return;
+        shown = now;
+        m_match.terrain.ShowProgress(TEXT_LOADING, fraction);
+    };
+    const REPLAY_CHECK check = CheckReplay(saved.replay, m_match, progress);
     m_matchLoaded = true;
     if (check.differs || check.frames != saved.replay.frames.size() || !Human())
     {
@@ -441,13 +480,23 @@ void APPLICATION::UpdateMatch(float elapsed)
         m_mouse.Update(m_match.terrain);
     };
     hooks.onFogRecomputed = [this] { m_fog.RedrawMiniMap(m_match.terrain, m_match.players); };
-    hooks.afterVisibility = [this]
+    hooks.afterVisibility = [this, elapsed]
     {
         PLAYER* human = Human();
         if (!human || !m_humanControl) return;
         APP_MOUSE mouse(m_mouse);
         m_humanControl->HandleCommands(mouse, m_match.players, m_camera);
         m_musicSelect = human->InCombat() ? 1 : 0;
+        const auto inView = [this](const MAPOBJECT& object)
+        {
+            const BOX box = object.GetBoundingBox();
+            return !m_camera.CullBox(box.boxMax, box.boxMin);
+        };
+        if (m_alerts.Update(*human, elapsed, inView))
+        {
+            m_alertSound.SetVolume(MusicVolumeFactor());
+            m_alertSound.Play();
+        }
     };
     // A networked match's link runs and records its own frames.
     const bool linked = m_pLink != nullptr;
@@ -551,15 +600,34 @@ void APPLICATION::RenderMenuState()
 
 void APPLICATION::RenderResult()
 {
-    PLAYER* human = Human();
-    if (!human || !m_pFont) return;
-    m_pFont->DrawText(ResultText(), RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
-    m_pFont->DrawText(SeedText().c_str(), RESULT_SEED_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
-}
-
-std::string APPLICATION::SeedText() const
-{
-    return RESULT_SEED_LABEL + std::to_string(m_seed);
+    APP_MOUSE mouse(m_mouse);
+    switch (RenderResultScreen(*m_pDevice, m_pFont.get(), m_pSmallFont.get(), m_result, mouse, m_resultArmed))
+    {
+    case RESULT_CHOICE::PLAY_AGAIN:
+        // Ended as the menu would end it, so nothing of the last match (its effects) is in the new one.
+        EndMatch();
+        m_nextSeed = m_result.seed;
+        NewMatch();
+        break;
+    case RESULT_CHOICE::WATCH_REPLAY:
+    {
+        const std::string path = m_resultWatchPath;
+        EndMatch();
+        std::string error;
+        if (!StartPlayback(path, error))
+        {
+            TRACE_LOG().Write(("Replay not played: " + error).c_str());
+            m_menuActive = true;
+        }
+        break;
+    }
+    case RESULT_CHOICE::LEAVE:
+        LeaveResult();
+        break;
+    case RESULT_CHOICE::NONE:
+        break;
+    }
+    m_mouse.DrawCursor();
 }
 
 const char* APPLICATION::ResultText() const
@@ -577,12 +645,17 @@ void APPLICATION::RenderMatch()
     if (Human() && m_humanControl)
     {
         APP_MOUSE mouse(m_mouse, MatchHeld());
+        if (!m_humanControl->InDeadZone(mouse)) m_mouse.DrawGroundMarker();
         m_humanControl->DrawOverlays(m_camera);
+        DrawHealthBars(*m_pDevice, m_camera, m_match.players, m_match.humanPlayer, m_healthBars);
         m_humanControl->RenderPlacement(mouse, m_camera, mapObjectVS, mapObjectPS);
         m_humanControl->RenderSelection(mouse);
         m_humanControl->RenderPanel(mouse);
     }
     m_fog.RenderMiniMap(m_miniMapRect, m_mouse, m_camera, m_match.terrain);
+    if (m_pLine)
+        m_alerts.DrawOnMiniMap(*m_pLine, m_miniMapRect, m_match.terrain.columns, m_match.terrain.rows);
+    if (m_helpShown) RenderHelp(*m_pDevice, m_pFont.get(), m_pSmallFont.get());
     RenderMatchState();
     m_mouse.DrawCursor();
 }
@@ -597,7 +670,7 @@ void APPLICATION::RenderMatchState()
         ActOnMatchMenu(RenderMatchMenu(*m_pDevice, m_pFont.get(), mouse, m_pace));
     }
     else if (m_paused && m_pFont)
-        m_pFont->DrawText(PAUSED_TEXT, RESULT_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+        m_pFont->DrawText(PAUSED_TEXT, PAUSED_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
     RenderLinkNotice();
 }
 
@@ -645,8 +718,13 @@ void APPLICATION::AfterPlayersCreated()
     PLAYER* human = Human();
     if (!human) return;
     m_humanControl = std::make_unique<HUMAN_CONTROL>(*human);
+    m_alerts = {};
     const MAP_POINT centre = human->AveragePosition();
     m_camera.target = m_match.terrain.TileToWorld(centre.x, centre.y);
+    // Tile (x, y) lies at world (x, −y).
+    const TERRAIN& terrain = m_match.terrain;
+    m_camera.SetTargetBounds(0, 0, float(std::max(terrain.columns - 1, 0)),
+                             -float(std::max(terrain.rows - 1, 0)));
 }
 
 void APPLICATION::HandleGroupKeys()
@@ -716,6 +794,7 @@ int32_t APPLICATION::Cleanup()
             m_pIntroVideo.reset();
             m_music[0].Release();
             m_music[1].Release();
+            m_alertSound.Release();
         });
     guarded(
         [this]
@@ -749,6 +828,7 @@ int32_t APPLICATION::Cleanup()
             m_pSprite.reset();
             m_pLine.reset();
             m_pFont.reset();
+            m_pSmallFont.reset();
         });
     return 0;
 }

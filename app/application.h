@@ -1,8 +1,10 @@
 // APPLICATION: the game. It owns everything a run holds (the match with its map and sides, the camera, the
 // mouse, the fog of war and minimap, the menu pictures, the intro film and the music) and drives it one
 // frame at a time through Update and Render, in one of four states tested in this order: the intro film,
-// the main menu, the result text of a finished match, the match itself. A match can stand still (the Pause
-// key, or the in-match menu that Escape opens, app/match_menu.h) and run at another pace. The entry point
+// the main menu, the result screen of a finished match (app/result_screen.h), the match itself. A match can
+// stand still (the Pause key, or the in-match menu that Escape opens, app/match_menu.h) and run at another
+// pace; over it F1 shows the controls (app/help_screen.h), and the human side's alerts and health bars are
+// drawn on it (players/alerts.h, players/health_bars.h). The entry point
 // picks the device and the input and runs the frame loop; the application reads keys and the mouse only
 // through INPUT, so it runs just as well on the headless device with scripted input.
 //
@@ -17,6 +19,7 @@
 #include "app/match_menu.h"
 #include "app/music_track.h"
 #include "app/replay.h"
+#include "app/result_screen.h"
 #include "app/saved_game.h"
 #include "app/video_texture.h"
 #include "platform/clock.h"
@@ -25,6 +28,8 @@
 #include "platform/utility/font.h"
 #include "platform/utility/line.h"
 #include "platform/utility/sprite.h"
+#include "players/alerts.h"
+#include "players/health_bars.h"
 #include "players/human_control.h"
 #include "render/camera.h"
 #include "render/fog_minimap.h"
@@ -36,18 +41,13 @@
 #include <optional>
 #include <string>
 
-// The result screen's texts (Shift-JIS): won, lost.
-inline constexpr const char* RESULT_WON_TEXT = "\x8F\x9F\x82\xBF\x82\xDC\x82\xB5\x82\xBD";
-inline constexpr const char* RESULT_LOST_TEXT = "\x95\x89\x82\xAF\x82\xDC\x82\xB5\x82\xBD";
-constexpr float RESULT_SECONDS = 5.0f;             // the result text stays this long
+constexpr float DEFAULT_CAMERA_DISTANCE = 30.0f; // a match's first view
+inline constexpr const char* ALERT_SOUND_FILE = "Media/sounds/alert.mp3";
 constexpr uint32_t GROUP_KEY_DELAY = 300;          // ms between two actions of held digit keys
-constexpr RECT RESULT_TEXT_RECT{0, 280, 800, 320}; // the band the result text is centred in
+constexpr RECT PAUSED_TEXT_RECT{0, 280, 800, 320}; // the band the pause's text is centred in
 constexpr RECT PACE_TEXT_RECT{0, 40, 800, 70};     // under the counters, centred
 inline constexpr const char* PAUSED_TEXT = "\x88\xEA\x8E\x9E\x92\xE2\x8E\x7E"; // 一時停止
 constexpr float PAUSED_MUSIC = 0.3f; // the share of its volume the music keeps while paused
-// Below it, the match's seed after this label (Shift-JIS "シード："), so that the map can be had again.
-inline constexpr const char* RESULT_SEED_LABEL = "\x83\x56\x81\x5B\x83\x68\x81\x46";
-constexpr RECT RESULT_SEED_RECT{0, 330, 800, 370};
 
 // The frame loop's step: milliseconds between two clock readings as seconds, right across the clock's wrap.
 // No cap and no fixed step: a long stall gives one large step.
@@ -101,8 +101,8 @@ class APPLICATION
     const char* ResultText() const;
     // The match stands still: paused, or its menu open.
     bool MatchHeld() const { return m_paused || m_matchMenuOpen; }
-    // The result screen's second line: the seed label and the match's seed.
-    std::string SeedText() const;
+    // The result screen's seed line: the seed label and the match's seed.
+    std::string SeedText() const { return ::SeedText(m_seed); }
     // A networked match's lobby at once, past the intro, on link (app/linked_match.cpp).
     void ShowLobby(MATCH_LINK* link);
     // The human side, or null between matches.
@@ -131,6 +131,10 @@ class APPLICATION
     int32_t m_pace = NORMAL_PACE;                  // index in PACES of the match's pace
     bool m_paused = false;                         // the Pause key holds the match
     bool m_matchMenuOpen = false;                  // Escape's menu is over the match, which stands still
+    bool m_helpShown = false;                      // F1's controls are over the match, which goes on
+    HEALTH_BARS m_healthBars = FIRST_HEALTH_BARS;  // which objects carry a bar; H steps it
+    ALERTS m_alerts;                               // the human side attacked out of view, this match
+    MUSIC_TRACK m_alertSound;                      // ALERT_SOUND_FILE, played once an alert
     bool m_surrendered = false;                    // the human side gave the match up
     bool m_loadRequested = false;                  // the in-match menu asked for the last save
     bool m_settingsSaveFailed = false;             // saving the settings failed once; said once
@@ -151,11 +155,15 @@ class APPLICATION
         double owed = 0;                    // recorded seconds due to be played
         float speed = 1;                    // recorded seconds a real second; 0: as fast as it goes
         bool paused = false;
+        std::string path; // the file played
     } m_playback;
-    MUSIC_TRACK m_music[2];                       // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
-    float m_musicVolume[2] = {0, 0};              // current volume 0 … 1 of each track
-    int32_t m_musicSelect = -1;                   // track to be heard: −1 none, 0 peace, 1 battle
-    float m_resultTimer = 0;                      // seconds left on the result screen
+    MUSIC_TRACK m_music[2];          // peace "Media/music/1.mp3", battle "Media/music/2.mp3"
+    float m_musicVolume[2] = {0, 0}; // current volume 0 … 1 of each track
+    int32_t m_musicSelect = -1;      // track to be heard: −1 none, 0 peace, 1 battle
+    MATCH_RESULT m_result;           // what the result screen shows, read as the match ended
+    bool m_resultArmed = false;      // the left button was seen up on the result screen: a click now chooses
+    std::string m_resultWatchPath;   // the finished match's replay file; empty: none to watch
+    std::unique_ptr<FONT> m_pSmallFont;           // "Arial Black" 20: the result table, the help
     std::unique_ptr<MUSIC_TRACK> m_pIntroMusic;   // "Media/music/i.mp3", alive during the intro only
     std::unique_ptr<VIDEO_TEXTURE> m_pIntroVideo; // "Media/avi/du.avi", alive during the intro only
     bool m_introActive = false;                   // intro state
@@ -178,7 +186,8 @@ class APPLICATION
     void HandleEscape();     // opens or closes the in-match menu in a match; quits the game elsewhere
     void HandleMatchKeys();  // Pause, and Page Up and Page Down for the pace
     void ActOnMatchMenu(MATCH_MENU_CHOICE choice);
-    void ShowResult(); // the match is over: the result screen for its time
+    void ShowResult();  // the match is over: its result screen, until the player chooses
+    void LeaveResult(); // from the result screen to the main menu
     void UpdateIntro(float elapsed);
     void UpdateResult(float elapsed);
     void UpdateMatch(float elapsed);

@@ -34,9 +34,9 @@ std::string ParseGameOptions(int argc, const char* const* argv, GAME_OPTIONS& op
         const std::string arg = argv[i];
         const std::string shown = "'" + PrintableText(arg, 100) + "'";
         if (!given.insert(arg).second) return shown + " is given twice";
-        if (arg == "--help")
+        if (arg == "--help" || arg == "--version")
         {
-            options.help = true;
+            (arg == "--help" ? options.help : options.version) = true;
             continue;
         }
         if (arg == "--match" || arg == "--host")
@@ -73,7 +73,7 @@ std::string ParseGameOptions(int argc, const char* const* argv, GAME_OPTIONS& op
         if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
     // A replay brings its own seed and settings.
-    if (!options.replay.empty() && given.size() != 1 + (options.help ? 1 : 0))
+    if (!options.replay.empty() && given.size() != 1u + options.help + options.version)
         return "'--replay' takes no other option";
     if (options.host && !options.join.empty()) return "'--host' and '--join' go apart";
     if (options.port && !options.host) return "'--port' is for '--host'";

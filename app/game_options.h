@@ -1,7 +1,8 @@
 // The game's command line: the map's seed and the three match settings for the first match, whether to
-// go straight into it past the intro and the menu, and --help. Without options the game starts as it
-// always has: intro, menu, and a map drawn from the clock. The usage text follows the tools' conventions
-// (CONTRIBUTING.md): --help prints it on stdout, a bad argument on stderr and the program exits 2.
+// go straight into it past the intro and the menu, --help and --version. Without options the game starts
+// as it always has: intro, menu, and a map drawn from the clock. The usage text follows the tools'
+// conventions (CONTRIBUTING.md): --help prints it on stdout, a bad argument on stderr and the program
+// exits 2.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +20,13 @@ struct GAME_OPTIONS
     std::string join;                                // --join HOST[:P]: join the networked match there
     std::string name;                                // --name N: the name this game's person plays under
     bool help = false;
+    bool version = false;                            // --version: print it and end
 };
 
 inline constexpr const char* GAME_USAGE_TEXT =
     "usage: vardek [--seed N] [--sides 2..4] [--unit-limit 10..100] [--growth 0..3] [--match] [--help]\n"
     "       vardek --replay FILE\n"
+    "       vardek --version\n"
     "       vardek --host [--port P] [--name N] [--seed N] [--sides N] [--unit-limit N] [--growth N]\n"
     "       vardek --join HOST[:P] [--name N]\n"
     "  Plays the game in its window.\n"

@@ -2,11 +2,13 @@
 // "Vardek" with its device, creates the application on it, then runs the frame loop (one waiting message
 // handled, or one frame updated and drawn, then a 1 ms sleep) until the quit message arrives (the window's
 // close button, or a quit from a menu). Without a display or a GL context the program says so in one line
-// on stderr and ends at once with code 0, showing nothing. It reads Media from its working folder, or from
-// beside the program when started from a folder without one; with neither it says where it looked and ends
-// with code 1. The trace log goes to "trace.txt" in the folder it reads Media from, truncated as the game
-// starts, before anything else can fail. This is the one place that picks the back ends (the GL device,
-// the SDL keyboard and mouse); everything else is handed their interfaces.
+// on stderr and ends at once with code 0, showing nothing. It reads Media from the data folder
+// (platform/data_folder.h), whatever folder it was started from, and works in that folder; with none it
+// says where it looked and ends with code 1. The trace log, truncated as the game starts before anything
+// else can fail, goes to "trace.txt" beside Media in the build tree, where its developers look, and to the
+// player's state folder otherwise, since an install's data is read-only and shared. This is the one place
+// that picks the back ends (the GL device, the SDL keyboard and mouse); everything else is handed their
+// interfaces.
 #include "app/application.h"
 #include "app/game_options.h"
 #include "app/match_settings.h"
@@ -14,6 +16,7 @@
 #include "core/trace_log.h"
 #include "net/game_link.h"
 #include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_input.h"
@@ -24,22 +27,31 @@
 
 namespace
 {
-// Makes the folder that holds Media the working one: this one, else the program's own.
-bool EnterMediaFolder()
+// Moves into the data folder, where the game reads "Media/...", and opens the trace log; false with the
+// reason on stderr when there is no data folder.
+bool EnterDataFolder()
 {
     namespace fs = std::filesystem;
+    const DATA_FOLDER data = FindDataFolder();
     std::error_code error;
-    if (fs::is_directory("Media", error)) return true;
-    const fs::path here = fs::current_path(error);
-    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
-    if (!program.empty() && fs::is_directory(program / "Media", error))
+    if (!data.path.empty()) fs::current_path(data.path, error);
+    if (data.path.empty() || error)
     {
-        fs::current_path(program, error);
-        if (!error) return true;
+        std::fprintf(stderr, "vardek: no Media folder %s\n",
+                     error ? ("in " + data.path + ": " + error.message()).c_str() : data.fault.c_str());
+        return false;
     }
-    std::fprintf(stderr, "vardek: no Media folder in %s, nor beside the program in %s\n", here.c_str(),
-                 program.empty() ? "(unknown)" : program.c_str());
-    return false;
+    if (data.source == DATA_SOURCE::BUILD_TREE)
+    {
+        TRACE_LOG::Open("trace.txt");
+        return true;
+    }
+    // Without a state folder that can be made the log's lines are dropped, as in a folder that cannot be
+    // written.
+    const std::string state = StateFolder();
+    if (!state.empty() && (fs::create_directories(state, error), !error))
+        TRACE_LOG::Open((state + "/trace.txt").c_str());
+    return true;
 }
 } // namespace
 
@@ -56,8 +68,14 @@ int main(int argc, char** argv)
         std::fputs(GAME_USAGE_TEXT, stdout);
         return 0;
     }
-    if (!EnterMediaFolder()) return 1;
-    TRACE_LOG::Open("trace.txt");
+    if (options.version)
+    {
+        std::puts("vardek " VARDEK_VERSION);
+        return 0;
+    }
+    // Named from where the game was started, before it moves into its data folder.
+    if (!options.replay.empty()) options.replay = std::filesystem::absolute(options.replay).string();
+    if (!EnterDataFolder()) return 1;
     // The menu's settings of the last run, then those the command line gives.
     LoadSettings(SettingsPath());
     ApplyGameSettings(options);

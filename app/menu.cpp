@@ -21,6 +21,7 @@ namespace
 {
 constexpr uint32_t CLICK_DELAY_MS = 300;
 constexpr COLOR WHITE = 0xFFFFFFFF;
+constexpr COLOR HOVERED = 0xFFFFE040; // a label under the cursor, lit as the items are: it takes a click
 
 // Item i sits at (600, 150 + 100·i, 800, 180 + 100·i); its atlas cell is 200 × 30 at (0, 60·i), the cell
 // 30 texels below while the cursor is on the item.
@@ -54,9 +55,14 @@ std::string DifficultyLabel()
     return difficultySetting >= 0 && difficultySetting < 3 ? difficultyNames[difficultySetting] : "";
 }
 
-void DrawLabel(FONT& font, int32_t x, int32_t y, const std::string& text)
+void DrawLabel(FONT& font, int32_t x, int32_t y, const std::string& text, bool hovered)
 {
-    font.DrawText(text, {x, y, x, y}, TEXT_NOCLIP, WHITE);
+    font.DrawText(text, {x, y, x, y}, TEXT_NOCLIP, hovered ? HOVERED : WHITE);
+}
+
+bool Hovered(const MENU_MOUSE& mouse, const RECT& area)
+{
+    return mouse.IsInside(area.left, area.top, area.right, area.bottom);
 }
 } // namespace
 
@@ -111,18 +117,23 @@ MENU_CHOICE RenderMenu(const MENU_ART& art, MENU_MOUSE& mouse)
     }
     if (art.sprite) art.sprite->End();
     if (art.font && art.canContinue)
-        DrawLabel(*art.font, CONTINUE_RECT.left + 10, CONTINUE_RECT.top, CONTINUE_TEXT);
+        DrawLabel(*art.font, CONTINUE_RECT.left + 10, CONTINUE_RECT.top, CONTINUE_TEXT,
+                  Hovered(mouse, CONTINUE_RECT));
     if (art.font)
     {
         DrawLabel(*art.font, 300, 2,
                   "\x83\x86\x83\x6A\x83\x62\x83\x67\x90\x94\x81\x46" // ユニット数：
-                      + std::to_string(unitLimitSetting));
+                      + std::to_string(unitLimitSetting),
+                  Hovered(mouse, strips[1].area));
         DrawLabel(*art.font, 80, 2,
                   "\x83\x76\x83\x8C\x83\x43\x83\x84\x81\x5B\x90\x94\x81\x46" // プレイヤー数：
-                      + std::to_string(playerCountSetting));
-        DrawLabel(*art.font, 500, 2, "UNIT\x90\xAC\x92\xB7\x81\x46" + GrowthLabel()); // UNIT成長：
+                      + std::to_string(playerCountSetting),
+                  Hovered(mouse, strips[0].area));
+        DrawLabel(*art.font, 500, 2, "UNIT\x90\xAC\x92\xB7\x81\x46" + GrowthLabel(), // UNIT成長：
+                  Hovered(mouse, strips[2].area));
         DrawLabel(*art.font, DIFFICULTY_STRIP.left + 20, DIFFICULTY_STRIP.top + 12,
-                  "\x93\xEF\x88\xD5\x93\x78\x81\x46" + DifficultyLabel()); // 難易度：
+                  "\x93\xEF\x88\xD5\x93\x78\x81\x46" + DifficultyLabel(), // 難易度：
+                  Hovered(mouse, DIFFICULTY_STRIP));
     }
     return choice;
 }

@@ -19,6 +19,7 @@ bool APPLICATION::StartPlayback(const std::string& path, std::string& error)
 {
     m_playback = {};
     if (!ReadReplay(path, m_playback.replay, error)) return false;
+    m_playback.path = path;
     StopRecording();
     m_humanControl.reset();
     m_pIntroVideo.reset();

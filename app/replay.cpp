@@ -17,6 +17,8 @@
 namespace
 {
 constexpr uint8_t FRAME_RECORD = 'F', HASH_RECORD = 'H', END_RECORD = 'E';
+// How often a check tells its progress: often enough for a smooth bar, rarely enough to cost nothing.
+constexpr uint64_t PROGRESS_FRAMES = 256;
 
 // A version string from a file, as it can go into a message line.
 bool Printable(const std::string& text)
@@ -309,7 +311,7 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
     }
 }
 
-REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match)
+REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match, const std::function<void(float)>& onProgress)
 {
     REPLAY_CHECK check;
     SRand(replay.header.seed);
@@ -339,6 +341,8 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match)
         match.Update(std::bit_cast<float>(frame.elapsedBits));
         ++check.frames;
         going = compare();
+        if (onProgress && check.frames % PROGRESS_FRAMES == 0)
+            onProgress(float(double(check.frames) / double(replay.frames.size())));
     }
     check.gameSeconds = match.gameTime;
     return check;
@@ -347,8 +351,8 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match)
 std::string ReplayFolder()
 {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return std::string(data) + "/vardek/replays";
+    if (data && *data == '/') return std::string(data) + "/vardek/replays";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/vardek/replays";
+    if (home && *home == '/') return std::string(home) + "/.local/share/vardek/replays";
     return {};
 }

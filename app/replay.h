@@ -16,6 +16,7 @@
 #include "players/command.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,11 @@ struct REPLAY_CHECK
     REPLAY_HASH found;    // what the match gave there
 };
 // Plays replay on match from its seed and setup and compares every hash record; stops at the first one
-// that differs.
-REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match);
+// that differs. onProgress, when given, hears the fraction of frames played every few hundred frames.
+REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match,
+                         const std::function<void(float)>& onProgress = nullptr);
 
 // Where the game keeps its replays: $XDG_DATA_HOME/vardek/replays, else ~/.local/share/vardek/replays;
-// empty when neither variable is set.
+// empty when neither variable is an absolute path (the game works in its data folder, where a relative
+// one would point).
 std::string ReplayFolder();

@@ -89,6 +89,10 @@ void AddObject(HASHER& h, const OBJECT_NAMES& name, const MAPOBJECT& o, bool vie
     h.Add(uint64_t(u.path.size()));
     for (MAP_POINT p : u.path)
         h.Add(p);
+    // Only a long walk has legs; the matches without one keep the hashes they had before legs existed.
+    if (!u.legs.empty()) h.Add(uint64_t(u.legs.size()));
+    for (MAP_POINT p : u.legs)
+        h.Add(p);
 }
 
 void AddGroup(HASHER& h, const OBJECT_NAMES& name, const AI_GROUP& group)

@@ -9,10 +9,17 @@
 // unit limit 30 above, the hashes costing next to nothing), and the file's size, replay_kB_per_game_min.
 // Loading a save of an hour's match of four sides (read, played again, every hash checked): the time
 // per iteration (goal: 3 s or less) and the game seconds the match lasted, game_s.
+//
+// Single matches as `vardek-sim --all-computer --seed N --unit-limit L` plays them (an hour of game time,
+// or until one side is left): the seeds where crowds once stood blocked (6 and 9 at unit limit 100, goal
+// 500 or more game_s_per_wall_s, and the median seed of 1 to 10 at 2,000) and the one where units' sight
+// had grown widest (3 at unit limit 30, goal 1,500). The label is the match's final state hash, the one
+// vardek-sim prints, so a faster build shows it still plays the same match.
 #include "app/match.h"
 #include "app/match_settings.h"
 #include "app/replay.h"
 #include "app/saved_game.h"
+#include "app/state_hash.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 
@@ -21,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 namespace
@@ -78,6 +86,48 @@ void BM_AllComputerMatch(benchmark::State& state)
 }
 BENCHMARK(BM_AllComputerMatch)->Arg(30)->Arg(100)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+void BM_SeedHour(benchmark::State& state)
+{
+    MATCH_STAGE& stage = Stage();
+    // The map's mask picture is read from Media under the working folder: vardek-sim's, beside the program.
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe", error).parent_path());
+    unitLimitSetting = int32_t(state.range(0));
+    const auto seed = uint32_t(state.range(1));
+    double gameSeconds = 0, wallSeconds = 0;
+    uint64_t hash = 0;
+    for (auto _ : state)
+    {
+        MATCH match(stage.device.get());
+        SRand(seed);
+        match.New(4, true);
+        auto start = std::chrono::steady_clock::now();
+        bool over = false;
+        while (!over && match.gameTime < 3600)
+            over = match.Update(0.016f);
+        double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(played);
+        wallSeconds += played;
+        gameSeconds += match.gameTime;
+        hash = StateHash(match);
+    }
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    char label[32];
+    std::snprintf(label, sizeof label, "%016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
+    unitLimitSetting = 30;
+    std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_SeedHour)
+    ->ArgNames({"limit", "seed"})
+    ->Args({100, 6})
+    ->Args({100, 9})
+    ->Args({30, 3})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
 // Plays match for up to seconds of game time in frames of 16 and 17 ms, each recorded, the last too.
 void RecordFrames(MATCH& match, REPLAY_WRITER& writer, double seconds)
 {
@@ -134,14 +184,15 @@ void BM_LoadHourSave(benchmark::State& state)
     const auto folder = std::filesystem::temp_directory_path();
     const std::string replayPath = (folder / "vardek-bench-hour.replay").string();
     const std::string savePath = (folder / "vardek-bench-hour.save").string();
-    const MATCH_SETUP setup{4, 30, 2, true};
+    // At unit limit 30 every seed tried ends inside the hour; at 60 seed 1 still has four sides at 3600 s.
+    const MATCH_SETUP setup{4, 60, 2, true};
     std::string error;
     {
         MATCH match(stage.device.get());
-        SRand(5);
+        SRand(1);
         match.New(setup);
         REPLAY_WRITER writer;
-        if (!writer.Open(replayPath, HeaderOf(match, 5, setup), error)) state.SkipWithError(error.c_str());
+        if (!writer.Open(replayPath, HeaderOf(match, 1, setup), error)) state.SkipWithError(error.c_str());
         RecordFrames(match, writer, 3600);
         if (!WriteSavedGame(savePath, writer.Snapshot(match), {}, error)) state.SkipWithError(error.c_str());
     }

@@ -106,7 +106,7 @@ void BUILDING::ClaimFootprint()
     for (int32_t ty = area.top; ty <= area.bottom; ++ty)
         for (int32_t tx = area.left; tx <= area.right; ++tx)
             if (MAP_TILE* covered = terrain->GetTile(tx, ty); covered && covered->walkable)
-                covered->walkable = 0, covered->occupant = this;
+                covered->walkable = 0, terrain->SetOccupant(*covered, this);
     terrain->fogDirty = 1;
     TILE_RECT around = GetArea(1);
     terrain->Relink(&around);
@@ -208,6 +208,8 @@ void BUILDING::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (hitPoints > 0) return;
     hitPoints = 0;
     dead = true;
+    if (owner) owner->CountLoss(true);
+    if (owner && builderInside) owner->CountLoss(false);
     if (attacker && !attacker->isBuilding)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, true);
     if (terrain && occupiesTiles)
@@ -242,8 +244,11 @@ float TrainingTime(int32_t unitType)
 bool CanPlaceBuilding(int32_t type, int32_t x, int32_t y, TERRAIN* terrain)
 {
     if (!terrain) return false;
-    BUILDING throwAway(type, 0, true, x, y, nullptr, nullptr, false, nullptr);
-    TILE_RECT r = throwAway.GetArea(2);
+    // The footprint grown by two, as a building of the type standing there has it off any map (not
+    // clamped): the computer player asks this for hundreds of sites at a time, and making a throw-away
+    // building for each ran its mesh's every vertex through the placement to find a box nobody reads.
+    const BUILDING_TYPE_DATA& data = buildingTypes[type >= 0 && type < 3 ? type : 0];
+    const TILE_RECT r{x - 2, y - 2, x + data.sizeX + 2, y + data.sizeY + 2};
     for (int32_t ty = r.top; ty <= r.bottom; ++ty)
         for (int32_t tx = r.left; tx <= r.right; ++tx)
         {

@@ -32,14 +32,16 @@ std::vector<MAPOBJECT*> MAPOBJECT::FindEnemiesInRange(int32_t radius) const
     if (!terrain) return enemies;
     TILE_RECT area = GetArea(radius);
     for (int32_t y = area.top; y <= area.bottom; ++y)
-        for (int32_t x = area.left; x <= area.right; ++x)
-        {
-            MAPOBJECT* occupant = terrain->tiles[size_t(x + y * terrain->columns)].occupant;
-            if (!occupant || occupant->team == team || occupant->dead) continue;
-            float dy = float(y - tile.y), dx = float(x - tile.x);
-            if ((std::sqrt(dy * dy + dx * dx) <= float(radius) || isBuilding) && occupant->hitPoints > 0)
-                enemies.push_back(occupant);
-        }
+        terrain->ForEachOccupied(y, area.left, area.right,
+                                 [&](const MAP_TILE& held)
+                                 {
+                                     MAPOBJECT* occupant = held.occupant;
+                                     if (occupant->team == team || occupant->dead) return;
+                                     float dy = float(y - tile.y), dx = float(held.x - tile.x);
+                                     if ((std::sqrt(dy * dy + dx * dx) <= float(radius) || isBuilding) &&
+                                         occupant->hitPoints > 0)
+                                         enemies.push_back(occupant);
+                                 });
     return enemies;
 }
 
@@ -70,7 +72,7 @@ void MAPOBJECT::ReleaseTiles()
         for (int32_t x = area.left; x <= area.right; ++x)
             if (MAP_TILE* held = terrain->GetTile(x, y); held && held->occupant == this)
             {
-                held->occupant = nullptr;
+                terrain->SetOccupant(*held, nullptr);
                 if (isBuilding) held->walkable = 1, released = true;
             }
     if (!released) return;
@@ -83,7 +85,8 @@ void MAPOBJECT::DrawOverlay(float ringYaw)
     if (isBuilding)
     {
         auto* building = static_cast<BUILDING*>(this);
-        if (building->training && building->trainingBeam) building->trainingBeam->Render();
+        // A destroyed building keeps its training flag while it sinks; its beam goes with it at once.
+        if (building->training && !building->dead && building->trainingBeam) building->trainingBeam->Render();
     }
     if (!selected || !selectionMarker) return;
     float f = float(hitPoints) / float(maxHitPoints);

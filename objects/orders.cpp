@@ -219,6 +219,7 @@ void UNIT::CompleteStep(float dt)
 {
     if (stepProgress < 1.0f) stepProgress = std::min(stepProgress + speed * dt, 1.0f);
     if (stepProgress != 1.0f) return;
+    if (TakeNextLeg()) return;
     if (size_t(pathIndex) + 1 < path.size())
     {
         MAP_POINT next = path[size_t(pathIndex) + 1];
@@ -241,6 +242,19 @@ void UNIT::CompleteStep(float dt)
     moving = false;
     SetAnimation("Still");
     if (!(tile == destination)) MoveTo(destination.x, destination.y, false, true, state);
+}
+
+bool UNIT::TakeNextLeg()
+{
+    // Near, not on: a crowd sent the same way cannot all stand on a leg's end, and each one's detour to a
+    // free tile beside it makes that tile its destination.
+    constexpr float LEG_END_REACHED = 3.0f;
+    if (legs.empty() || state != Moving || TileDistance(tile, destination.x, destination.y) > LEG_END_REACHED)
+        return false;
+    MAP_POINT next = legs.front();
+    legs.erase(legs.begin());
+    MoveTo(next.x, next.y, false, true, Moving);
+    return true;
 }
 
 bool UNIT::ResolveBlockedStep(int32_t x, int32_t y)
@@ -322,15 +336,18 @@ void UNIT::TryHeal()
     UNIT* patient = nullptr;
     float lowest = 0.6f;
     for (int32_t y = area.top; y <= area.bottom; ++y)
-        for (int32_t x = area.left; x <= area.right; ++x)
-        {
-            MAPOBJECT* occupant = terrain->GetTile(x, y)->occupant;
-            if (!occupant || occupant->dead || occupant->team != team || occupant->isBuilding ||
-                occupant->hitPoints >= occupant->maxHitPoints)
-                continue;
-            float health = float(occupant->hitPoints) / float(occupant->maxHitPoints);
-            if (health < lowest) lowest = health, patient = static_cast<UNIT*>(occupant);
-        }
+        terrain->ForEachOccupied(y, area.left, area.right,
+                                 [&](const MAP_TILE& held)
+                                 {
+                                     MAPOBJECT* occupant = held.occupant;
+                                     if (occupant->dead || occupant->team != team || occupant->isBuilding ||
+                                         occupant->hitPoints >= occupant->maxHitPoints)
+                                         return;
+                                     float health =
+                                         float(occupant->hitPoints) / float(occupant->maxHitPoints);
+                                     if (health < lowest)
+                                         lowest = health, patient = static_cast<UNIT*>(occupant);
+                                 });
     if (!patient) return;
     patient->hitPoints =
         std::min(patient->hitPoints + int32_t(float(patient->maxHitPoints) * 0.5f), patient->maxHitPoints);
@@ -344,6 +361,7 @@ void UNIT::TryHeal()
 void UNIT::Attack(MAPOBJECT* newTarget)
 {
     if (dead || !newTarget) return;
+    legs.clear();
     target = newTarget->Ref();
     state = Chasing;
     Think(false);
@@ -352,6 +370,7 @@ void UNIT::Attack(MAPOBJECT* newTarget)
 void UNIT::Build(int32_t buildingType, int32_t x, int32_t y)
 {
     if (type != FARMER) return;
+    legs.clear();
     MoveTo(x, y, false, true, GoingToBuild);
     buildType = buildingType;
     buildSite = {x, y};

@@ -1,7 +1,7 @@
 // SIDE: what a unit or a building needs of the side that owns it: to add a new object to the side (a
 // building laid, a unit trained) or take one out and back (a farmer waiting inside its building), the
-// side's money, its count of kills and the growth factor of its match. The side (players/player.h)
-// implements it, so the map objects depend on no part of the players.
+// side's money, its counts of kills and losses and the growth factor of its match. The side
+// (players/player.h) implements it, so the map objects depend on no part of the players.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,9 @@ class SIDE
     virtual float Resources() const = 0;
     virtual void Spend(float amount) = 0;
     // One more enemy unit or building destroyed by the side's units.
-    virtual void CountKill() = 0;
+    virtual void CountKill(bool building) = 0;
+    // One of the side's own units or buildings destroyed.
+    virtual void CountLoss(bool building) = 0;
     // Scales how much the side's units grow with each kill.
     virtual float GrowthFactor() const = 0;
 

@@ -108,7 +108,8 @@ void UNIT::EnterTile(int32_t x, int32_t y)
     ReleaseTiles();
     tile = {x, y};
     if (!terrain || dead) return;
-    if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable) entered->occupant = this;
+    if (MAP_TILE* entered = terrain->GetTile(x, y); entered && entered->walkable)
+        terrain->SetOccupant(*entered, this);
 }
 
 void UNIT::Relocate(MAP_POINT t)
@@ -270,6 +271,7 @@ void UNIT::TakeDamage(int32_t amount, MAPOBJECT* attacker)
     if (hitPoints > 0) return;
     hitPoints = 0;
     dead = true;
+    if (owner) owner->CountLoss(false);
     if (attacker && !attacker->isBuilding)
         if (auto* killer = static_cast<UNIT*>(attacker); killer->owner) AwardKill(*killer, false);
     SetAnimation("Die");
@@ -284,7 +286,7 @@ void AwardKill(UNIT& killer, bool victimIsBuilding)
 {
     if (killer.type < 0 || killer.type > 2) return;
     if (!killer.owner) return;
-    killer.owner->CountKill();
+    killer.owner->CountKill(victimIsBuilding);
     const GROWTH& grow = (victimIsBuilding ? buildingKillGrowth : unitKillGrowth)[killer.type];
     float g = killer.owner->GrowthFactor();
     killer.attackRange = int32_t(float(killer.attackRange) + grow.attackRange * g);

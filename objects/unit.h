@@ -82,11 +82,14 @@ class UNIT : public MAPOBJECT
     VECTOR3 scale;         // of the mesh
     std::unique_ptr<ANIMATION_CONTROLLER> animController; // own clone of the type's; null without a mesh
     int32_t state = Idle;                                 // STATE
-    VECTOR3 launchPoint;         // where a fireball starts: above the unit, or the staff's tip once drawn
-    int32_t buildType = 0;       // building a farmer has been ordered to lay down
-    MAP_POINT buildSite;         // its footprint origin
-    SIDE* owner = nullptr;       // not owned
-    MAP_POINT destination;       // the tile the last move order aims at
+    VECTOR3 launchPoint;   // where a fireball starts: above the unit, or the staff's tip once drawn
+    int32_t buildType = 0; // building a farmer has been ordered to lay down
+    MAP_POINT buildSite;   // its footprint origin
+    SIDE* owner = nullptr; // not owned
+    MAP_POINT destination; // the tile the last move order aims at
+    // A long walk's leg ends still to come after destination, in order, the order's goal last; empty for
+    // every walk the path search takes in one. Followed only while Moving.
+    std::vector<MAP_POINT> legs;
     std::vector<MAP_POINT> path; // tiles to walk, in order
     VECTOR3 stepFrom, stepTo;    // world points of the current step's ends
     int32_t pathIndex = 0;       // index in path of the step under way
@@ -102,6 +105,8 @@ class UNIT : public MAPOBJECT
     void KeepStandingGround();
     void AdvanceAnimation();            // by animAdvance, which it consumes
     void CompleteStep(float deltaTime); // advances the step under way and follows the path
+    // At a step's end near destination: sets off on the next leg, if a long walk has one.
+    bool TakeNextLeg();
     bool InReach(const MAPOBJECT& object) const;
     void StartBuilding();
     // The building order cannot be carried out any more: idle where the step under way ends.

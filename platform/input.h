@@ -26,7 +26,9 @@ enum KEY : int32_t
     KEY_DOWN = 0x28,
     KEY_0 = 0x30,
     KEY_9 = 0x39,
+    KEY_H = 0x48, // health bars: selected, damaged, all
     KEY_P = 0x50,
+    KEY_F1 = 0x70,       // the controls, over the match
     KEY_F5 = 0x74,       // saves the match
     KEY_F9 = 0x78,       // loads the last save
     KEY_ADD = 0x6B,      // keypad plus

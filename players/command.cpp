@@ -1,6 +1,8 @@
 #include "players/command.h"
 
+#include "players/leg_planner.h"
 #include "players/player.h"
+#include "players/unit_limit.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -36,7 +38,8 @@ bool Train(PLAYER& side, const COMMAND& command)
     if (building.training || building.progress < 1.0f) return false;
     const auto living = std::count_if(side.objects.begin(), side.objects.end(),
                                       [](const auto& o) { return !o->isBuilding && !o->dead; });
-    if (!(GetCost(command.type, false) < side.resources) || living >= side.unitLimit) return false;
+    if (!(GetCost(command.type, false) < side.resources) || living + UnitsOutsideList(side) >= side.unitLimit)
+        return false;
     building.Train(command.type);
     return true;
 }
@@ -72,6 +75,7 @@ bool MoveOrAttack(PLAYER& side, const COMMAND& command, const std::vector<std::u
     else if (!OnMap(side, command.tile))
         return false;
     bool ordered = false;
+    LEG_PLANNER planner(side.terrain, command.tile);
     for (OBJECT_ID id : command.units)
     {
         // Looked up at its turn: an order before it may have taken a farmer out of the list.
@@ -81,7 +85,13 @@ bool MoveOrAttack(PLAYER& side, const COMMAND& command, const std::vector<std::u
         if (target)
             unit.Attack(target.get());
         else
-            unit.MoveTo(command.tile.x, command.tile.y, false, true, UNIT::Moving);
+        {
+            // Beyond the path search's reach the unit walks the way in legs, each to its end.
+            unit.legs = planner.LegsFor(unit);
+            MAP_POINT aim = unit.legs.empty() ? command.tile : unit.legs.front();
+            if (!unit.legs.empty()) unit.legs.erase(unit.legs.begin());
+            unit.MoveTo(aim.x, aim.y, false, true, UNIT::Moving);
+        }
         ordered = true;
     }
     return ordered;

@@ -1,6 +1,10 @@
 #include "players/human_control.h"
 
 #include "platform/image/texture_loader.h"
+#include "players/button_tooltip.h"
+#include "players/placement_marks.h"
+#include "players/unit_limit.h"
+#include "players/selection_panel.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
@@ -30,6 +34,10 @@ constexpr RECT counterBarSource{150, 210, 400, 245};
 constexpr VECTOR3 counterBarPosition{10, -2, 0};
 // Cleared behind the buttons so that the ground never shows through the panel's holes.
 constexpr RECT buttonField{660, 440, 790, 590};
+// Beside the icon of the unit a lone selected building trains, in the next slot under its share in figures:
+// its progress.
+constexpr RECT trainingBar{733, 484, 783, 496};
+constexpr COLOR TRAINING_BAR_COLOUR = 0xFF40A0FF;
 
 // Farther than any box on the map: the starting best distance of a pick.
 constexpr float FAR_AWAY = 100000.0f;
@@ -66,6 +74,7 @@ PANEL_COUNTS CountForPanel(const PLAYER& side)
         else
             ++counts.livingUnits;
     }
+    counts.unitsTowardLimit = counts.livingUnits + UnitsOutsideList(side);
     return counts;
 }
 
@@ -73,20 +82,24 @@ std::vector<PANEL_BUTTON> PanelButtons(const PLAYER& side, const PANEL_COUNTS& c
 {
     const MAPOBJECT* s = counts.lastSelected;
     if (counts.selected != 1 || !s) return {};
-    auto affords = [&](int32_t type, bool building) { return GetCost(type, building) < side.resources; };
+    auto on = [&](int32_t icon) { return ButtonRefusals(side, counts, icon) == 0; };
     if (!s->isBuilding)
     {
         if (s->type != FARMER) return {};
-        bool townhall = counts.livingBuildings[TOWNHALL] > 0, barracks = counts.livingBuildings[BARRACKS] > 0;
-        return {{BUILD_ICON + TOWNHALL, 0, affords(TOWNHALL, true)},
-                {BUILD_ICON + BARRACKS, 1, townhall && affords(BARRACKS, true)},
-                {BUILD_ICON + TOWER, 2, townhall && barracks && affords(TOWER, true)}};
+        return {{BUILD_ICON + TOWNHALL, 0, on(BUILD_ICON + TOWNHALL)},
+                {BUILD_ICON + BARRACKS, 1, on(BUILD_ICON + BARRACKS)},
+                {BUILD_ICON + TOWER, 2, on(BUILD_ICON + TOWER)}};
     }
     // A ruin that is still selected would take the money and never train.
     const auto& building = static_cast<const BUILDING&>(*s);
     if (building.dead || building.training || building.progress < 1.0f) return {};
     // The unit a building trains has its own type number.
-    return {{s->type, 0, affords(s->type, false) && counts.livingUnits < side.unitLimit}};
+    return {{s->type, 0, on(s->type)}};
+}
+
+RECT PanelSlotRect(int32_t slot)
+{
+    return buttonSlots[slot >= 0 && slot < 3 ? slot : 0];
 }
 
 std::string MoneyCounterText(float resources)
@@ -94,9 +107,9 @@ std::string MoneyCounterText(float resources)
     return std::to_string(int32_t(resources * 10.0f));
 }
 
-std::string UnitCounterText(int32_t livingUnits, int32_t unitLimit)
+std::string UnitCounterText(int32_t units, int32_t unitLimit)
 {
-    return std::to_string(livingUnits) + " / " + std::to_string(unitLimit);
+    return std::to_string(units) + " / " + std::to_string(unitLimit);
 }
 
 bool HUMAN_CONTROL::InDeadZone(const CONTROL_MOUSE& mouse) const
@@ -139,7 +152,12 @@ void HUMAN_CONTROL::HandleCommands(CONTROL_MOUSE& mouse, const std::vector<std::
         command.tile = {mouse.TileX(), mouse.TileY()};
     for (const auto& object : side.objects)
         if (!object->isBuilding && object->selected) command.units.push_back(object->id);
-    if (!command.units.empty()) commands.push_back(std::move(command));
+    if (command.units.empty()) return;
+    if (OrderIsRefused(command, sides))
+        refusal.Show(target ? target->worldPos : side.terrain->TileToWorld(command.tile.x, command.tile.y),
+                     INTERFACE_CLOCK::now());
+    else
+        commands.push_back(std::move(command));
 }
 
 void HUMAN_CONTROL::DrawOverlays(const CAMERA& camera)
@@ -149,6 +167,7 @@ void HUMAN_CONTROL::DrawOverlays(const CAMERA& camera)
         BOX box = object->GetBoundingBox();
         if (!camera.CullBox(box.boxMax, box.boxMin)) object->DrawOverlay(side.ringPhase * 2 * PI);
     }
+    if (side.device) refusal.Draw(*side.device, INTERFACE_CLOCK::now());
 }
 
 void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER& objectVS, SHADER& objectPS)
@@ -158,6 +177,9 @@ void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER
     BUILDING preview(placingType, side.team, true, x, y, side.terrain, &side, false, side.device);
     preview.visible = true;
     bool allowed = CanPlaceBuilding(placingType, x, y, side.terrain);
+    const std::vector<TILE_MARK> marks =
+        side.terrain ? PlacementMarks(placingType, x, y, *side.terrain) : std::vector<TILE_MARK>{};
+    if (side.device && side.terrain) DrawPlacementMarks(*side.device, *side.terrain, marks, false);
 
     if (mouse.LeftDown())
     {
@@ -194,11 +216,12 @@ void HUMAN_CONTROL::RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER
     objectVS.Activate();
     objectPS.Activate();
     objectVS.SetVector4(objectVS.GetConstant("vertexCol"),
-                        allowed ? VECTOR4{0, 1, 0, 1} : VECTOR4{1, 0, 0, 1});
+                        allowed ? VECTOR4{0, 1, 0, 1} : VECTOR4{1, 0, 1, 1}); // REFUSED_COLOUR
     objectVS.SetMatrix(objectVS.GetConstant("matW"), preview.GetWorldMatrix());
     preview.Render();
     objectVS.Deactivate();
     objectPS.Deactivate();
+    if (side.device && side.terrain) DrawPlacementMarks(*side.device, *side.terrain, marks, true);
 }
 
 void HUMAN_CONTROL::RenderSelection(CONTROL_MOUSE& mouse)
@@ -266,7 +289,8 @@ void HUMAN_CONTROL::RenderPanel(CONTROL_MOUSE& mouse)
     PANEL_COUNTS counts = CountForPanel(side);
     if (uiSprite) uiSprite->Begin(SPRITE_ALPHABLEND);
     if (counts.selected == 1 && !counts.lastSelected->isBuilding) builder = counts.lastSelected->Ref();
-    for (const PANEL_BUTTON& button : PanelButtons(side, counts))
+    const std::vector<PANEL_BUTTON> buttons = PanelButtons(side, counts);
+    for (const PANEL_BUTTON& button : buttons)
     {
         if (!PanelButton(button.icon, button.slot, button.enabled, mouse)) continue;
         if (button.icon >= BUILD_ICON)
@@ -284,18 +308,47 @@ void HUMAN_CONTROL::RenderPanel(CONTROL_MOUSE& mouse)
             commands.push_back(std::move(command));
         }
     }
+    const std::vector<SELECTION_KIND> kinds =
+        counts.selected > 1 ? SelectedKinds(side) : std::vector<SELECTION_KIND>{};
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (PanelButton(kinds[i].type, int32_t(i), true, mouse)) NarrowSelection(side, kinds[i].type);
+    const TRAINING_VIEW training = TrainingViewOf(counts.lastSelected, counts.selected);
+    if (training.shown && uiSprite)
+    {
+        const VECTOR3 at{float(buttonSlots[0].left), float(buttonSlots[0].top), 0};
+        uiSprite->Draw(uiTexture.get(), &iconSources[training.unitType], nullptr, &at, OPAQUE_WHITE);
+    }
     if (uiSprite)
     {
         uiSprite->Draw(uiTexture.get(), &panelSource, nullptr, &panelPosition, OPAQUE_WHITE);
         uiSprite->Draw(uiTexture.get(), &counterBarSource, nullptr, &counterBarPosition, OPAQUE_WHITE);
         uiSprite->End();
     }
+    if (training.shown && side.device)
+        DrawPanelBar(*side.device, trainingBar, training.share, TRAINING_BAR_COLOUR);
     if (uiFont)
     {
-        uiFont->DrawText(MoneyCounterText(side.resources), {80, 2, 0, 0}, TEXT_NOCLIP, OPAQUE_BLACK);
-        uiFont->DrawText(UnitCounterText(counts.livingUnits, side.unitLimit), {162, 2, 0, 0}, TEXT_NOCLIP,
+        for (size_t i = 0; i < kinds.size(); ++i)
+        {
+            const RECT& r = buttonSlots[i];
+            // At the icon's top, shadowed, clear of the name it carries at its foot.
+            const std::string count = KindCountText(kinds[i].count);
+            uiFont->DrawText(count, {r.left + 1, r.top + 1, r.right + 1, r.top + 25},
+                             TEXT_CENTER | TEXT_NOCLIP, OPAQUE_BLACK);
+            uiFont->DrawText(count, {r.left, r.top, r.right, r.top + 24}, TEXT_CENTER | TEXT_NOCLIP,
+                             OPAQUE_WHITE);
+        }
+        if (training.shown)
+            uiFont->DrawText(
+                TrainingText(training.share),
+                {buttonSlots[1].left, buttonSlots[1].top + 12, buttonSlots[1].right, buttonSlots[1].top + 36},
+                TEXT_CENTER | TEXT_NOCLIP, OPAQUE_WHITE);
+        uiFont->DrawText(MoneyCounterText(side.resources), {80, 2, 0, 0}, TEXT_NOCLIP,
+                         MoneyAtCeiling(side.resources) ? MONEY_FULL_COLOUR : MONEY_COUNTER_COLOUR);
+        uiFont->DrawText(UnitCounterText(counts.unitsTowardLimit, side.unitLimit), {162, 2, 0, 0}, TEXT_NOCLIP,
                          OPAQUE_BLACK);
     }
+    DrawButtonTooltip(side, counts, buttons, mouse);
 }
 
 bool HUMAN_CONTROL::PanelButton(int32_t icon, int32_t slot, bool enabled, CONTROL_MOUSE& mouse)
@@ -340,10 +393,12 @@ void LoadInterfaceResources(DEVICE* device)
     std::string error;
     uiTexture = LoadTexture(*device, "Media/textures/ui.dds", error);
     uiFont = FONT::Create(*device, 20, 0, "Arial Black");
+    tooltipFont = FONT::Create(*device, 16, 0, "Arial Black");
 }
 
 void ReleaseInterfaceResources()
 {
+    tooltipFont.reset();
     uiFont.reset();
     uiTexture.reset();
     uiSprite.reset();

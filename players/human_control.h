@@ -2,9 +2,11 @@
 // left button selects (a press on an own object selects it alone, a drag from open ground selects the own
 // units inside the rectangle), the right button orders the selected units to attack the enemy under the
 // cursor or to walk to the tile under it, and a panel in the lower right offers what a lone selected
-// object can do: a farmer's three buildings, a finished idle building's unit. A chosen building follows the
-// cursor as a green or red preview until a left click lays it on allowed ground or a right click drops it.
-// Two counters at the top left show the money and the living units against the limit.
+// object can do: a farmer's three buildings, a finished idle building's unit; for several units their kinds,
+// and for a training building its progress (players/selection_panel.h). A chosen building follows the
+// cursor as a green preview, or one in the colour of refusal over marks of the tiles in the way, until a left
+// click lays it on allowed ground or a right click drops it. Two counters at the top left show the money and
+// the units against the limit, those in training counted.
 //
 // Orders change the match, so they are not carried out here: each one becomes a COMMAND
 // (players/command.h) in `commands`, which the application hands to the match for its next frame.
@@ -23,6 +25,7 @@
 #include "platform/utility/sprite.h"
 #include "players/command.h"
 #include "players/player.h"
+#include "players/refused_order.h"
 #include "render/camera.h"
 #include "render/ray.h"
 #include "render/shader.h"
@@ -78,15 +81,20 @@ struct PANEL_COUNTS
     MAPOBJECT* lastSelected = nullptr; // the last of them in list order; for this frame only
     int32_t livingBuildings[3] = {};   // by BUILDING_TYPE, finished or not
     int32_t livingUnits = 0;
+    int32_t unitsTowardLimit = 0; // the living units and those in training or inside buildings
 };
 PANEL_COUNTS CountForPanel(const PLAYER& side);
 // The buttons for the selection as counted: none unless exactly one object is selected. Each costs strictly
 // less than the side's money or stays disabled; a barracks also needs a townhall, a tower both, and
-// training needs room under the unit limit. A building shows its button only finished, idle and standing.
+// training needs room under the unit limit (players/button_tooltip.h). A building shows its button only
+// finished, idle and standing.
 std::vector<PANEL_BUTTON> PanelButtons(const PLAYER& side, const PANEL_COUNTS& counts);
-// The counters' texts: money shown × 10 without the fraction, and "living / limit".
+// The screen rectangle of panel slot 0 … 2, every edge inside.
+RECT PanelSlotRect(int32_t slot);
+// The counters' texts: money shown × 10 without the fraction, and "units / limit", the units those that
+// count toward the limit.
 std::string MoneyCounterText(float resources);
-std::string UnitCounterText(int32_t livingUnits, int32_t unitLimit);
+std::string UnitCounterText(int32_t units, int32_t unitLimit);
 
 class HUMAN_CONTROL
 {
@@ -94,13 +102,15 @@ class HUMAN_CONTROL
     explicit HUMAN_CONTROL(PLAYER& side) : side(side) {}
 
     // A right click (not while placing, not over the minimap or panel): the selected units are to attack
-    // the nearest enemy box the cursor's ray meets, else walk to the tile under the cursor. sides are the
+    // the nearest enemy box the cursor's ray meets, else walk to the tile under the cursor; an order none
+    // of them can carry out is not given, and the refusal marker shows where it pointed. sides are the
     // match's, this one among them.
     void HandleCommands(CONTROL_MOUSE& mouse, const std::vector<std::unique_ptr<PLAYER>>& sides,
                         CAMERA& camera);
-    // The selection markers and training beams of the side's objects in view.
+    // The selection markers and training beams of the side's objects in view, and the refusal marker.
     void DrawOverlays(const CAMERA& camera);
-    // The building preview while placing, with the side's object shaders, and its left and right clicks.
+    // The building preview while placing, with the side's object shaders, the marks of the tiles under it
+    // (players/placement_marks.h), and its left and right clicks.
     void RenderPlacement(CONTROL_MOUSE& mouse, CAMERA& camera, SHADER& objectVS, SHADER& objectPS);
     // Selection by the left button: a press on an own object, or a rectangle dragged from open ground.
     void RenderSelection(CONTROL_MOUSE& mouse);
@@ -111,6 +121,8 @@ class HUMAN_CONTROL
     bool PanelButton(int32_t icon, int32_t slot, bool enabled, CONTROL_MOUSE& mouse);
     // A world point through the device's viewport, view and projection, truncated toward zero.
     SCREEN_POINT ProjectToScreen(const VECTOR3& point) const;
+    // The cursor is over the minimap or the panel, where clicks belong to them and not to the map.
+    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
 
     PLAYER& side;                  // the human side; not owned
     int32_t placingType = 0;       // BUILDING_TYPE chosen on the panel
@@ -119,9 +131,7 @@ class HUMAN_CONTROL
     SCREEN_POINT dragStart;        // where the rectangle began
     OBJECT_REF builder;            // the lone selected unit when the panel was last drawn; lays the building
     std::vector<COMMAND> commands; // made and not yet taken by the match, in the order made
-
-  private:
-    bool InDeadZone(const CONTROL_MOUSE& mouse) const;
+    REFUSAL_MARKER refusal;        // where the last order no selected unit could carry out pointed
 };
 
 // ---- interface resources, from LoadInterfaceResources at start-up; null where creation failed

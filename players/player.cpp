@@ -119,7 +119,7 @@ void PLAYER::Update(float dt)
 {
     ringPhase += 0.05f * dt;
     if (ringPhase > 1.0f) ringPhase -= 1.0f;
-    resources = std::min(resources + 0.75f * dt, 100.0f);
+    resources = std::min(resources + 0.75f * dt, MONEY_CEILING);
     // By index, each object held for its own update: an update may append to the list (a finished
     // building lets its builder out, a training ends), and appended objects are updated too. An object
     // taken out meanwhile (a farmer starts a building) leaves only after the walk, or the one after it

@@ -31,6 +31,16 @@ struct SIDE_RULES
     float growthFactor = 1.0f; // scales how much a unit grows with each kill
 };
 
+constexpr float MONEY_CEILING = 100.0f; // a side's money grows no further
+
+// A side's counts for the result screen. They follow from the hashed state (every death and kill is in
+// it), so the state hash leaves them out and stays what it was before they were counted.
+struct SIDE_TALLY
+{
+    int32_t unitsKilled = 0, buildingsKilled = 0; // enemies destroyed by the side's units
+    int32_t unitsLost = 0, buildingsLost = 0;     // the side's own destroyed, a builder lost inside too
+};
+
 class PLAYER final : public SIDE
 {
   public:
@@ -51,7 +61,11 @@ class PLAYER final : public SIDE
     void ReturnObject(std::shared_ptr<MAPOBJECT> object) override;
     float Resources() const override { return resources; }
     void Spend(float amount) override { resources -= amount; }
-    void CountKill() override { ++kills; }
+    void CountKill(bool building) override
+    {
+        ++kills, ++(building ? tally.buildingsKilled : tally.unitsKilled);
+    }
+    void CountLoss(bool building) override { ++(building ? tally.buildingsLost : tally.unitsLost); }
     float GrowthFactor() const override { return growthFactor; }
 
     // One frame of deltaTime seconds of game time: money, the objects' updates, the removal of one
@@ -93,6 +107,7 @@ class PLAYER final : public SIDE
     int32_t buildingsAdded = 0;  // buildings ever laid down by the side
     int32_t kills = 0;           // enemy units and buildings this side's units have destroyed
     uint32_t serialsGiven = 0;   // the serial number of the side's newest object
+    SIDE_TALLY tally;            // what the result screen tells; outside the state hash
 
   private:
     bool IsLeaving(const MAPOBJECT* object) const;

@@ -35,6 +35,18 @@ void CAMERA::AddDistance(float delta)
 {
     distance = std::clamp(distance + delta, DISTANCE_LOW, DISTANCE_HIGH);
 }
+void CAMERA::Zoom(bool closer)
+{
+    distance = std::clamp(closer ? distance * WHEEL_NOTCH_KEEPS : distance / WHEEL_NOTCH_KEEPS, DISTANCE_LOW,
+                          DISTANCE_HIGH);
+}
+
+void CAMERA::SetTargetBounds(float minX, float minZ, float maxX, float maxZ)
+{
+    targetBounds =
+        RECT_F{std::min(minX, maxX), std::min(minZ, maxZ), std::max(minX, maxX), std::max(minZ, maxZ)};
+}
+
 void CAMERA::AddFov(float delta)
 {
     fov = std::clamp(fov + delta, FOV_LOW, FOV_HIGH);
@@ -108,8 +120,14 @@ void CAMERA::Update(CAMERA_MOUSE& mouse, const INPUT& keys, const GROUND_HEIGHT&
     if (keys.KeyDown(KEY_ADD)) AddFov(-elapsed);
     if (keys.KeyDown(KEY_SUBTRACT)) AddFov(elapsed);
 
-    if (mouse.WheelForward()) AddDistance(-1.0f);
-    if (mouse.WheelBackward()) AddDistance(1.0f);
+    if (mouse.WheelForward()) Zoom(true);
+    if (mouse.WheelBackward()) Zoom(false);
+    // Clamped before the eye is placed: the minimap's clicks and the alert key move the target too.
+    if (targetBounds)
+    {
+        target.x = std::clamp(target.x, targetBounds->minX, targetBounds->maxX);
+        target.z = std::clamp(target.z, targetBounds->minZ, targetBounds->maxZ);
+    }
 
     const float r = std::cos(pitch) * distance;
     eye = {std::cos(yaw) * r + target.x, std::sin(pitch) * distance + target.y, std::sin(yaw) * r + target.z};

@@ -1,8 +1,10 @@
 // CAMERA: the orbit camera of a match. It circles a target point on the ground at a distance, yaw and
 // pitch; the player scrolls it by pushing the cursor against a screen edge, turns and tilts it with the
-// arrow keys, zooms with the wheel and widens or narrows the view with keypad plus and minus. The target
+// arrow keys, zooms with the wheel (each notch a share of the distance, so that it acts alike near and far)
+// and widens or narrows the view with keypad plus and minus. The target
 // rides on the ground, which the camera knows only as a height query. Each update writes the view and
-// projection to the device and keeps the six frustum planes that drawing culls boxes against.
+// projection to the device and keeps the six frustum planes that drawing culls boxes against. Once given
+// the map's bounds, the target stays over the map, so the view never drifts off into the black.
 #pragma once
 
 #include "platform/device.h"
@@ -33,6 +35,14 @@ class CAMERA_MOUSE
 // terrain answers it.
 using GROUND_HEIGHT = std::function<std::optional<float>(float x, float z)>;
 
+constexpr float WHEEL_NOTCH_KEEPS = 0.85f; // the share of the distance a notch forward keeps
+
+// A rectangle of world ground: x from minX to maxX, z from minZ to maxZ.
+struct RECT_F
+{
+    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+};
+
 // Frustum planes, in the order CAMERA keeps them.
 enum FRUSTUM_PLANE
 {
@@ -53,6 +63,10 @@ class CAMERA
     void AddPitch(float delta);    // clamps to 0.3 … π/2 − 0.05
     void AddDistance(float delta); // clamps to 3 … 70
     void AddFov(float delta);      // clamps to 0.1 … π/2
+    // One wheel notch: forward (closer) multiplies the distance by WHEEL_NOTCH_KEEPS, backward divides it.
+    void Zoom(bool closer);
+    // The target's x and z are held inside these from the next update on (both ends included).
+    void SetTargetBounds(float minX, float minZ, float maxX, float maxZ);
     // Look-at from eye to target; also keeps the view's right and forward axes.
     MATRIX ComputeView();
     MATRIX ComputeProjection() const;
@@ -74,7 +88,8 @@ class CAMERA
     float distance = 10.0f;        // eye to target, world units
     float fov = 0.7853982f;        // vertical field of view, radians
     VECTOR3 eye{50, 50, 50};       // recomputed each update
-    VECTOR3 target;                // point looked at; not held inside the map
+    VECTOR3 target;                // point looked at; inside targetBounds after each update once they are set
+    std::optional<RECT_F> targetBounds; // the map's ground in world x and z; none: the target roams freely
     VECTOR3 right;                 // unit right axis of the last view matrix
     VECTOR3 forward;               // unit viewing direction of the last view matrix
     PLANE planes[6];               // FRUSTUM_PLANE order, normalised, normals pointing into the frustum

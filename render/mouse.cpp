@@ -124,7 +124,7 @@ GRID_CORNER SnapToCorner(uint32_t face, float u, float v, int32_t width)
     return corner;
 }
 
-void MOUSE::DrawCursor()
+void MOUSE::DrawGroundMarker()
 {
     if (!device) return;
     device->SetTransform(MATRIX_SLOT::WORLD, MatrixTranslation(groundPoint.x, groundPoint.y, groundPoint.z));
@@ -135,7 +135,10 @@ void MOUSE::DrawCursor()
     device->SetRenderState(RENDER_STATE::LIGHTING, 1);
     if (markerMesh) markerMesh->DrawSubset(0);
     device->SetRenderState(RENDER_STATE::LIGHTING, lighting);
+}
 
+void MOUSE::DrawCursor()
+{
     if (!cursorTexture || !sprite) return;
     const int32_t cell = cursorImage >= 0 && cursorImage < int32_t(std::size(CURSOR_CELLS)) ? cursorImage : 0;
     const VECTOR3 position{float(x), float(y), 0};

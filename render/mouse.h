@@ -76,7 +76,10 @@ class MOUSE final : public CAMERA_MOUSE
     RAY ComputeRay() const;
     // The nearest patch hit sets tileX, tileY and groundPoint; a miss keeps them.
     template <class GROUND> void Pick(const GROUND& ground);
-    // Marker sphere at the ground point under the current transforms, then the cursor.
+    // Marker sphere at the ground point under the current transforms; drawn with the world, before the
+    // interface, so that the panel and the minimap cover it and no other screen shows it.
+    void DrawGroundMarker();
+    // The cursor itself, over everything.
     void DrawCursor();
 
     int32_t CursorX() const override { return x; }

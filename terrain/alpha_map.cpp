@@ -16,15 +16,15 @@ int32_t GroundOfHeight(float height)
     return height < 0.3f ? 0 : height < 7.0f ? 1 : 2;
 }
 
-// The height between tile centres, bilinear, held at the map's edge.
-float HeightBetweenTiles(const TERRAIN& terrain, float x, float y)
+// The height between tile centres, bilinear, held at the map's edge; heights are the tiles', row-major.
+float HeightBetweenTiles(const TERRAIN& terrain, const std::vector<float>& heights, float x, float y)
 {
     x = std::clamp(x, 0.0f, static_cast<float>(terrain.columns - 1));
     y = std::clamp(y, 0.0f, static_cast<float>(terrain.rows - 1));
     const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
     const int32_t x1 = std::min(x0 + 1, terrain.columns - 1), y1 = std::min(y0 + 1, terrain.rows - 1);
     const float tx = x - static_cast<float>(x0), ty = y - static_cast<float>(y0);
-    auto at = [&](int32_t i, int32_t j) { return terrain.GetTile(i, j)->height; };
+    auto at = [&](int32_t i, int32_t j) { return heights[i + static_cast<size_t>(j) * terrain.columns]; };
     const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * tx;
     const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * tx;
     return top + (bottom - top) * ty;
@@ -42,6 +42,10 @@ std::vector<uint8_t> ComputeAlphaMap(const TERRAIN& terrain)
     // a tile and a half, instead of stepping along the tile grid.
     constexpr int32_t SAMPLES = 4;
     constexpr float SPREAD = 0.5f; // tiles between two sample points
+    // The tiles' heights side by side: 16 samples a pixel read four each.
+    std::vector<float> heights(terrain.tiles.size());
+    for (size_t t = 0; t < heights.size(); ++t)
+        heights[t] = terrain.tiles[t].height;
     for (int32_t i = 0; i < size; ++i)
     {
         for (int32_t j = 0; j < size; ++j)
@@ -54,7 +58,7 @@ std::vector<uint8_t> ComputeAlphaMap(const TERRAIN& terrain)
                 {
                     const float ox = (static_cast<float>(a) - (SAMPLES - 1) * 0.5f) * SPREAD;
                     const float oy = (static_cast<float>(b) - (SAMPLES - 1) * 0.5f) * SPREAD;
-                    ++count[GroundOfHeight(HeightBetweenTiles(terrain, fx + ox, fy + oy))];
+                    ++count[GroundOfHeight(HeightBetweenTiles(terrain, heights, fx + ox, fy + oy))];
                 }
             // the weights add up to 255, what rounding leaves over going to the ground most seen
             uint8_t* pixel = &bytes[static_cast<size_t>(i) * pitch + 4 * j];

@@ -31,18 +31,31 @@ class SHADOW_CASTER
     // Sets pixel j of light-map row c (bytes row[0 … GROUND_MAP_SIZE − 1]) to LIGHT_SHADOW where its
     // ground point is shadowed; leaves the others.
     void ShadeRow(int32_t c, uint8_t* row);
-    // Does the ray from origin toward the sun meet a patch (inside that patch's box)?
+    // Does the ray from origin (over the map) toward the sun (the terrain's when the caster was made) meet a
+    // patch (inside that patch's box)?
     bool InShadow(const VECTOR3& origin);
 
   private:
-    const TERRAIN& terrain; // the map whose shadows are cast; it outlives the caster
+    // Does the ray toward the sun from origin meet one of the two triangles of cell (x, y), as
+    // CellRayDistance would find?
+    bool CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const;
+
+    const TERRAIN& terrain;     // the map whose shadows are cast; it outlives the caster
+    std::vector<float> heights; // the tiles' heights, row-major: the cells' corners without the records
     // Per cell (x, y), x < columns − 1 and y < rows − 1: index of the patch whose mesh holds it, −1 none.
     std::vector<int32_t> cellPatch;
-    std::vector<float> cellTop;       // per cell: highest of its four corners
-    std::vector<float> topFromColumn; // per cell column: highest corner in it and every column after it
-    std::vector<int8_t> boxHit;     // per patch: −1 not yet tested for this ray, else the box test's answer
+    std::vector<float> cellTop; // per cell: highest of its four corners
+    // Per cell: the highest corner, lowered by rise · its column, from the cell's column on and from its
+    // row on toward the sun (rowsDown: rows at or above it, else at or below it), plus the walk's margins.
+    std::vector<float> lowAhead;
+    VECTOR3 sun;                // toward the sun, as the terrain gave it when the caster was made
+    float rise = 0;             // the ray's climb a column, sun.y / sun.x, where it heads for higher columns
+    bool rowsDown = true;       // the ray heads for lower rows (or stays on its row)
+    std::vector<int8_t> boxHit; // per patch: −1 not yet tested for this ray, else the box test's answer
     std::vector<int32_t> boxTested; // patches tested for the current ray, to reset boxHit
     float highest = 0;              // highest point of the terrain
+    float tallest = 0;              // largest height from 0 either way
+    bool stopsEarly = false;        // the walk may stop once the ray clears what is ahead (lowAhead)
 };
 
 // One blur pass: every interior pixel becomes the truncated mean of itself and its four neighbours as

@@ -16,12 +16,26 @@ float IntegerNoise(int32_t n)
     return static_cast<float>(1.0 - r / 1073741824.0);
 }
 
-float CosineInterpolate(float a, float b, float t)
+namespace
+{
+// The half-cosine weight of b at t, and the blend of a and b by it: CosineInterpolate in two parts, so
+// that a weight worked out once gives every blend at that t the same bits.
+float CosineWeight(float t)
 {
     float angle = t * 3.14159265f;
     float c = std::cos(angle);
-    float f = (1.0f - c) * 0.5f;
+    return (1.0f - c) * 0.5f;
+}
+
+float Blend(float a, float b, float f)
+{
     return (1.0f - f) * a + f * b;
+}
+} // namespace
+
+float CosineInterpolate(float a, float b, float t)
+{
+    return Blend(a, b, CosineWeight(t));
 }
 
 // base^exponent by repeated squaring; the rounding of the octave amplitudes depends on this order.
@@ -69,26 +83,50 @@ void HEIGHTMAP::LoadFromLevels(const uint8_t* bytes, int32_t pitch)
 void HEIGHTMAP::FillPerlin(int32_t seed, float zoom, float persistence, int32_t octaves)
 {
     if (heights.empty()) return;
+    // A point's lattice cell and its place in it depend on its column alone along x and on its row alone
+    // along y, octave by octave: each is worked out once per column or row, a cosine each, instead of
+    // once per point.
+    struct AXIS_STEP
+    {
+        uint32_t cell; // the lattice cell's index along the axis
+        float weight;  // the half-cosine weight of the far lattice line
+    };
+    const size_t count = static_cast<size_t>(std::max(octaves, 0));
+    auto axis = [&](int32_t points)
+    {
+        std::vector<AXIS_STEP> steps(count * static_cast<size_t>(points));
+        for (int32_t p = 0; p < points; ++p)
+        {
+            float at = zoom * (static_cast<float>(p) / static_cast<float>(points));
+            for (size_t k = 0; k < count; ++k)
+            {
+                float f = PowerBySquaring(2.0f, static_cast<int32_t>(k)) * at;
+                int32_t cell = static_cast<int32_t>(f);
+                steps[static_cast<size_t>(p) * count + k] = {static_cast<uint32_t>(cell),
+                                                             CosineWeight(f - static_cast<float>(cell))};
+            }
+        }
+        return steps;
+    };
+    const std::vector<AXIS_STEP> across = axis(columns), down = axis(rows);
+    std::vector<float> amplitudes(count);
+    for (size_t k = 0; k < count; ++k)
+        amplitudes[k] = PowerBySquaring(persistence, static_cast<int32_t>(k));
     for (int32_t i = 0; i < rows; ++i)
     {
+        const AXIS_STEP* row = &down[static_cast<size_t>(i) * count];
         for (int32_t j = 0; j < columns; ++j)
         {
-            float x = zoom * (static_cast<float>(j) / static_cast<float>(columns));
-            float y = zoom * (static_cast<float>(i) / static_cast<float>(rows));
+            const AXIS_STEP* column = &across[static_cast<size_t>(j) * count];
             float sum = 0.0f;
-            for (int32_t k = 0; k < octaves; ++k)
+            for (size_t k = 0; k < count; ++k)
             {
-                float frequency = PowerBySquaring(2.0f, k);
-                float amplitude = PowerBySquaring(persistence, k);
-                float fx = frequency * x, fy = frequency * y;
-                int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-                float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-                int32_t n = static_cast<int32_t>(static_cast<uint32_t>(ix) + 57u * static_cast<uint32_t>(iy) +
-                                                 static_cast<uint32_t>(seed));
-                float top = CosineInterpolate(IntegerNoise(n), IntegerNoise(n + 1), tx);
-                float bottom = CosineInterpolate(IntegerNoise(n + 57), IntegerNoise(n + 58), tx);
-                float value = CosineInterpolate(top, bottom, ty);
-                sum += value * amplitude;
+                int32_t n =
+                    static_cast<int32_t>(column[k].cell + 57u * row[k].cell + static_cast<uint32_t>(seed));
+                float top = Blend(IntegerNoise(n), IntegerNoise(n + 1), column[k].weight);
+                float bottom = Blend(IntegerNoise(n + 57), IntegerNoise(n + 58), column[k].weight);
+                float value = Blend(top, bottom, row[k].weight);
+                sum += value * amplitudes[k];
             }
             // Clamp before the conversion: a float beyond the int range has no defined truncation.
             float scaled = std::clamp(128.0f + 128.0f * sum, 0.0f, 255.0f);

@@ -8,30 +8,95 @@
 // Slack, in tiles and world units, that keeps every triangle a rounded ray test could still report
 // inside the cells the walk visits.
 constexpr float WALK_MARGIN = 1e-3f;
+// More than the rounding of any height the walk works out along a ray can stray from the straight line it
+// lies on, while the line's heights over the map stay below LINE_SCALE (a few float operations each, an
+// error of a few millionths of that at most); a steeper sun or taller map walks without stopping early.
+constexpr float LINE_SLACK = 1e-2f;
+constexpr float LINE_SCALE = 1000.0f;
+
+namespace
+{
+// static_cast<int32_t>(std::floor(v)) for v inside the int range: the baseline instruction set has no
+// rounding instruction, and the library's floor costs the walk a fifth of its time.
+int32_t FloorToInt(float v)
+{
+    const int32_t truncated = static_cast<int32_t>(v);
+    return truncated - (static_cast<float>(truncated) > v ? 1 : 0);
+}
+
+float Dot(const VECTOR3& a, const VECTOR3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// IntersectTri's answer to whether the ray meets the triangle, by the same operations in the same order,
+// where the walk can have it inline: the walk asks it twice a cell.
+[[gnu::always_inline]] inline bool MeetsTriangle(const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& p2,
+                                                 const VECTOR3& origin, const VECTOR3& direction)
+{
+    const VECTOR3 edge1 = p1 - p0, edge2 = p2 - p0;
+    const VECTOR3 pvec = Cross(direction, edge2);
+    const float det = Dot(edge1, pvec);
+    if (det == 0.0f) return false;
+    const float inv = 1.0f / det;
+    const VECTOR3 tvec = origin - p0;
+    const float u = Dot(tvec, pvec) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    const VECTOR3 qvec = Cross(tvec, edge1);
+    const float v = Dot(direction, qvec) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    return Dot(edge2, qvec) * inv >= 0.0f;
+}
+} // namespace
 
 SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
 {
     const int32_t cellColumns = std::max(terrain.columns - 1, 0), cellRows = std::max(terrain.rows - 1, 0);
     cellPatch.assign(static_cast<size_t>(cellColumns) * cellRows, -1);
     cellTop.assign(cellPatch.size(), 0.0f);
+    heights.resize(terrain.tiles.size());
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = terrain.tiles[i].height;
     for (int32_t y = 0; y < cellRows; ++y)
     {
+        // The tiles' heights, as TileToWorld gives them inside the map.
+        const MAP_TILE* above = &terrain.tiles[static_cast<size_t>(y) * terrain.columns];
+        const MAP_TILE* below = above + terrain.columns;
         for (int32_t x = 0; x < cellColumns; ++x)
         {
-            float top = std::max({terrain.TileToWorld(x, y).y, terrain.TileToWorld(x + 1, y).y,
-                                  terrain.TileToWorld(x, y + 1).y, terrain.TileToWorld(x + 1, y + 1).y});
+            float top =
+                std::max({above[x].height, above[x + 1].height, below[x].height, below[x + 1].height});
             cellTop[x + static_cast<size_t>(y) * cellColumns] = top;
             highest = std::max(highest, top);
+            tallest = std::max(tallest, std::fabs(top));
         }
     }
-    topFromColumn.assign(static_cast<size_t>(cellColumns), 0.0f);
+    // A walk that can stop early moves to higher columns, rising by `rise` a column, and along the rows
+    // the way the sun's z sends it: the part of the map still ahead of a cell is the quadrant from its
+    // column on and from its row toward the sun.
+    sun = terrain.sunDirection;
+    rise = sun.x > 0.0f ? sun.y / sun.x : 0.0f;
+    rowsDown = -sun.z <= 0.0f;
+    stopsEarly =
+        sun.x > 0.0f && sun.y >= 0.0f && tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
+    lowAhead.assign(cellTop.size(), 0.0f);
     for (int32_t x = cellColumns - 1; x >= 0; --x)
-    {
-        float top = x + 1 < cellColumns ? topFromColumn[x + 1] : 0.0f;
-        for (int32_t y = 0; y < cellRows; ++y)
-            top = std::max(top, cellTop[x + static_cast<size_t>(y) * cellColumns]);
-        topFromColumn[x] = top;
-    }
+        for (int32_t k = 0; k < cellRows; ++k)
+        {
+            const int32_t y = rowsDown ? k : cellRows - 1 - k, before = rowsDown ? y - 1 : y + 1;
+            const size_t cell = x + static_cast<size_t>(y) * cellColumns;
+            float top = cellTop[cell] - rise * static_cast<float>(x);
+            if (x + 1 < cellColumns) top = std::max(top, lowAhead[cell + 1]);
+            if (k > 0) top = std::max(top, lowAhead[x + static_cast<size_t>(before) * cellColumns]);
+            lowAhead[cell] = top;
+        }
+    // What the walk compares with: the line must clear those corners by the walk's margins.
+    for (float& top : lowAhead)
+        top = top + WALK_MARGIN + LINE_SLACK;
     // The first patch in list order that holds a cell is the one whose mesh has its triangles.
     for (int32_t p = static_cast<int32_t>(terrain.patches.size()) - 1; p >= 0; --p)
     {
@@ -45,7 +110,6 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
 
 bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
 {
-    const VECTOR3 sun = terrain.sunDirection;
     const int32_t cellColumns = terrain.columns - 1, cellRows = terrain.rows - 1;
     if (cellColumns <= 0 || cellRows <= 0) return false;
 
@@ -73,10 +137,30 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     auto columnAt = [&](float t) { return origin.x + sun.x * t; };
     auto rowAt = [&](float t) { return -origin.z - sun.z * t; };
     float xLo = std::min(columnAt(tStart), columnAt(tEnd)), xHi = std::max(columnAt(tStart), columnAt(tEnd));
-    int32_t cx0 = std::max(static_cast<int32_t>(std::floor(xLo - WALK_MARGIN)), 0);
-    int32_t cx1 = std::min(static_cast<int32_t>(std::floor(xHi + WALK_MARGIN)), cellColumns - 1);
+    int32_t cx0 = std::max(FloorToInt(xLo - WALK_MARGIN), 0);
+    int32_t cx1 = std::min(FloorToInt(xHi + WALK_MARGIN), cellColumns - 1);
+    // Where the ray would stand over column 0 on the straight line its heights over the columns' near
+    // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
+    const float lineBase = origin.y - rise * (origin.x + WALK_MARGIN);
+    // Such a walk's stretches start no earlier than just before the origin, where its rows reach back
+    // farthest: no column's cells lie beyond this row, back from where the ray heads. Comparing with the
+    // quadrant from this row on needs nothing of the column's own stretch, so the walk learns that it is
+    // done before it works the stretch out.
+    const float* clear = nullptr;
+    if (stopsEarly)
+    {
+        const float back = rowAt(tStart - WALK_MARGIN);
+        const int32_t backRow = rowsDown ? std::min(FloorToInt(back + WALK_MARGIN), cellRows - 1)
+                                         : std::max(FloorToInt(back - WALK_MARGIN), 0);
+        if (rowsDown ? backRow < 0 : backRow >= cellRows) return false; // the ray crosses no cell rows
+        clear = &lowAhead[static_cast<size_t>(backRow) * cellColumns];
+    }
     for (int32_t cx = cx0; cx <= cx1; ++cx)
     {
+        // A rising ray heading for higher columns is done once it is above everything still ahead of it:
+        // over column x' it stands at least lineBase + rise · x' high, so when that line clears every cell
+        // ahead lowered by its own column's rise, every cell there would fail its own height test below.
+        if (stopsEarly && lineBase > clear[cx]) break;
         // The stretch of the ray over this column of cells.
         float ta = tStart, tb = tEnd;
         if (sun.x != 0.0f)
@@ -90,21 +174,31 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         }
         float lowest = origin.y + sun.y * std::min(ta, tb);
         if (sun.y < 0.0f) lowest = origin.y + sun.y * tb;
-        // A rising ray heading for higher columns that is already above everything there is done.
-        if (sun.x > 0.0f && sun.y >= 0.0f && lowest > topFromColumn[cx] + WALK_MARGIN) break;
         float yLo = std::min(rowAt(ta), rowAt(tb)), yHi = std::max(rowAt(ta), rowAt(tb));
-        int32_t cy0 = std::max(static_cast<int32_t>(std::floor(yLo - WALK_MARGIN)), 0);
-        int32_t cy1 = std::min(static_cast<int32_t>(std::floor(yHi + WALK_MARGIN)), cellRows - 1);
+        int32_t cy0 = std::max(FloorToInt(yLo - WALK_MARGIN), 0);
+        int32_t cy1 = std::min(FloorToInt(yHi + WALK_MARGIN), cellRows - 1);
         for (int32_t cy = cy0; cy <= cy1; ++cy)
         {
             size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
             if (lowest > cellTop[cell] + WALK_MARGIN) continue;
             int32_t p = cellPatch[cell];
             if (p < 0 || !terrain.patches[p]->mesh) continue;
-            if (CellRayDistance(terrain, cx, cy, origin, sun) >= 0.0f && boxTest(p)) return true;
+            if (CellIsHit(cx, cy, origin) && boxTest(p)) return true;
         }
     }
     return false;
+}
+
+bool SHADOW_CASTER::CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const
+{
+    // CellRayDistance's two triangles, their corners as TileToWorld gives them.
+    const float* above = &heights[x + static_cast<size_t>(y) * terrain.columns];
+    const float* below = above + terrain.columns;
+    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
+    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
+    const VECTOR3 a{left, above[0], near}, b{right, above[1], near};
+    const VECTOR3 c{left, below[0], far}, d{right, below[1], far};
+    return MeetsTriangle(a, b, c, origin, sun) || MeetsTriangle(c, b, d, origin, sun);
 }
 
 void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)

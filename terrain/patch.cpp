@@ -112,8 +112,14 @@ float GroundRayDistance(const TERRAIN& terrain, const TERRAIN_PATCH& patch, cons
 float CellRayDistance(const TERRAIN& terrain, int32_t x, int32_t y, const VECTOR3& origin,
                       const VECTOR3& direction)
 {
-    const VECTOR3 a = terrain.TileToWorld(x, y), b = terrain.TileToWorld(x + 1, y);
-    const VECTOR3 c = terrain.TileToWorld(x, y + 1), d = terrain.TileToWorld(x + 1, y + 1);
+    // TileToWorld's points, read straight from the tiles: a cell's corners are always inside the map, and
+    // the shadow walk asks for cells by the hundred thousand.
+    const MAP_TILE* top = &terrain.tiles[x + static_cast<size_t>(y) * terrain.columns];
+    const MAP_TILE* bottom = top + terrain.columns;
+    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
+    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
+    const VECTOR3 a{left, top[0].height, near}, b{right, top[1].height, near};
+    const VECTOR3 c{left, bottom[0].height, far}, d{right, bottom[1].height, far};
     float u, v, first, second;
     const bool hitFirst = IntersectTri(a, b, c, origin, direction, u, v, first);
     const bool hitSecond = IntersectTri(c, b, d, origin, direction, u, v, second);
@@ -125,13 +131,20 @@ VECTOR3 TERRAIN::VertexNormal(int32_t x, int32_t y) const
 {
     const int32_t dx[6] = {-1, 0, 1, 1, 0, -1};
     const int32_t dy[6] = {0, -1, -1, 0, 1, 1};
+    // TileToWorld's points, read straight from the tiles once the six around are known to be on the map
+    // (and so the centre too): every vertex of every patch asks for seven.
+    auto point = [this](int32_t px, int32_t py) -> VECTOR3
+    {
+        if (tiles.empty()) return TileToWorld(px, py);
+        return {static_cast<float>(px), tiles[px + static_cast<size_t>(py) * columns].height,
+                -static_cast<float>(py)};
+    };
+    for (int l = 0; l < 6; ++l)
+        if (!IsInside(x + dx[l], y + dy[l])) return {0, 1, 0};
     VECTOR3 around[6];
     for (int l = 0; l < 6; ++l)
-    {
-        if (!IsInside(x + dx[l], y + dy[l])) return {0, 1, 0};
-        around[l] = TileToWorld(x + dx[l], y + dy[l]);
-    }
-    VECTOR3 centre = TileToWorld(x, y), sum;
+        around[l] = point(x + dx[l], y + dy[l]);
+    VECTOR3 centre = point(x, y), sum;
     for (int l = 0; l < 6; ++l)
     {
         PLANE plane = PlaneFromPoints(centre, around[l], around[(l + 1) % 6]);

@@ -32,6 +32,7 @@ void TERRAIN::Init(DEVICE* device_, int32_t columns_, int32_t rows_)
     heightmap.reset();
     fogDirty = 1;
     tiles.assign(static_cast<size_t>(columns) * rows, MAP_TILE{});
+    TakeOccupiedBits();
 
     groundTextures.clear();
     const char* const groundFiles[][2] = {{"Media/textures/g.jpg", "Could not load grass.jpg"},

@@ -20,6 +20,7 @@
 #include "terrain/tiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -111,6 +112,27 @@ class TERRAIN
     // stands on the start tile (it is the one CanReach asks about); it may be null.
     std::vector<MAP_POINT> FindPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                                     bool avoidUnits, const MAPOBJECT* unit);
+    // Makes object the occupant of tile (null: nobody's). The map objects claim and release tiles only
+    // through it: it keeps the occupied bits that the scans for objects (ForEachOccupied) read.
+    void SetOccupant(MAP_TILE& tile, MAPOBJECT* object);
+    // Calls visit(tile) for each tile of row y from column left to right (all inside the map) that has an
+    // occupant, in column order. A scan of a wide rectangle reads only the tiles that hold something, not
+    // the records of the empty ones. Occupants written by hand count once BuildTiles has run again.
+    template <class VISIT> void ForEachOccupied(int32_t y, int32_t left, int32_t right, VISIT visit) const
+    {
+        if (left > right || occupiedBits.size() != static_cast<size_t>(rows) * occupiedStride) return;
+        const uint64_t* words = &occupiedBits[static_cast<size_t>(y) * occupiedStride];
+        const MAP_TILE* row = &tiles[static_cast<size_t>(y) * columns];
+        const int32_t first = left / 64, last = right / 64;
+        for (int32_t w = first; w <= last; ++w)
+        {
+            uint64_t bits = words[w];
+            if (w == first) bits &= ~uint64_t{0} << (left % 64);
+            if (w == last) bits &= ~uint64_t{0} >> (63 - right % 64);
+            for (; bits; bits &= bits - 1)
+                visit(row[w * 64 + std::countr_zero(bits)]);
+        }
+    }
     // FindPath answers a search that ignores units from memory while the links it read stay the same;
     // the benchmarks of the search itself turn that off.
     bool rememberPlainPaths = true;
@@ -174,6 +196,11 @@ class TERRAIN
     void MarkSeen(int32_t x, int32_t y, float sight);
     void UpdateExploredFlags();
     void LinkTile(MAP_TILE& tile);
+    // Bit x % 64 of word y · occupiedStride + x / 64: tile (x, y) has an occupant. Taken from the tiles
+    // again by BuildTiles; kept by SetOccupant.
+    std::vector<uint64_t> occupiedBits;
+    int32_t occupiedStride = 0; // words a row
+    void TakeOccupiedBits();
 
     // FindPath's record of every tile and its open list (path_queue.h). It holds a copy of each tile's
     // cost and links, written with them by BuildTiles and Relink.

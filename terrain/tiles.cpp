@@ -97,7 +97,28 @@ void TERRAIN::BuildTiles()
         if (tile.walkable) LinkTile(tile);
     for (size_t i = 0; i < tiles.size(); ++i)
         CopyForSearch(i);
+    TakeOccupiedBits();
     ComputeRegions();
+}
+
+void TERRAIN::TakeOccupiedBits()
+{
+    occupiedStride = (columns + 63) / 64;
+    occupiedBits.assign(static_cast<size_t>(rows) * occupiedStride, 0);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < columns; ++x)
+            if (tiles[x + static_cast<size_t>(y) * columns].occupant)
+                occupiedBits[static_cast<size_t>(y) * occupiedStride + x / 64] |= uint64_t{1} << (x % 64);
+}
+
+void TERRAIN::SetOccupant(MAP_TILE& tile, MAPOBJECT* object)
+{
+    tile.occupant = object;
+    if (occupiedBits.size() != static_cast<size_t>(rows) * occupiedStride) TakeOccupiedBits();
+    const size_t index = static_cast<size_t>(&tile - tiles.data());
+    const size_t x = index % columns, word = index / columns * occupiedStride + x / 64;
+    const uint64_t bit = uint64_t{1} << (x % 64);
+    occupiedBits[word] = object ? occupiedBits[word] | bit : occupiedBits[word] & ~bit;
 }
 
 void TERRAIN::ComputeRegions()

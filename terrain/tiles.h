@@ -3,7 +3,8 @@
 // stands on it, and the path search's scratch fields). Tile (x, y) is column x, row y.
 //
 // Change cost and neighbours only through TERRAIN's BuildTiles and Relink: the path search reads a packed
-// copy of them made there. walkable and occupant are the map objects' to set; after changing walkable,
+// copy of them made there. walkable and occupant are the map objects' to set, occupant through
+// TERRAIN::SetOccupant (which keeps the occupied bits of the scans for objects); after changing walkable,
 // Relink the changed tiles grown by one on each side. Relink relinks only the tiles inside its rectangle:
 // a neighbour just outside the changed tiles would keep its link onto a new wall, which the path search
 // then steps onto, and would get none onto a reopened tile.

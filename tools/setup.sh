@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev time
   # the end-to-end test: screenshots of the game window (xwd) and their conversion to PNG
   x11-apps netpbm
+  # the install test: the desktop entry's checker, the Debian package's library dependencies, man pages
+  desktop-file-utils dpkg-dev groff-base
   # window, input, audio, GL
   libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth xdotool
   # shaders

@@ -19,7 +19,9 @@ bool IsGameKey(int32_t virtualKey)
     case KEY_SPACE:
     case KEY_PRIOR:
     case KEY_NEXT:
+    case KEY_H:
     case KEY_P:
+    case KEY_F1:
     case KEY_LEFT:
     case KEY_UP:
     case KEY_RIGHT:

@@ -64,8 +64,12 @@ SCANCODES ScancodesOf(int32_t virtualKey)
         return {SDL_SCANCODE_RIGHT};
     case KEY_DOWN:
         return {SDL_SCANCODE_DOWN};
+    case KEY_H:
+        return {SDL_SCANCODE_H};
     case KEY_P:
         return {SDL_SCANCODE_P};
+    case KEY_F1:
+        return {SDL_SCANCODE_F1};
     case KEY_F5:
         return {SDL_SCANCODE_F5};
     case KEY_F9:

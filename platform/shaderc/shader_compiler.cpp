@@ -1,26 +1,16 @@
 #include "platform/shaderc/shader_compiler.h"
 
+#include "platform/data_folder.h"
 #include "platform/shaderc/child_process.h"
 #include "platform/shaderc/shader_protocol.h"
 
-#include <climits>
 #include <cstring>
-#include <unistd.h>
 
 namespace
 {
 constexpr int DEFAULT_TIMEOUT_MILLISECONDS = 5000;
 // Far above any real answer (a few kilobytes of GLSL); a child flooding us is stopped here.
 constexpr size_t OUTPUT_LIMIT = 16u << 20;
-
-std::string ProgramBesideExecutable()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "vardek-shaderc";
-    const std::string executable(path, static_cast<size_t>(length));
-    return executable.substr(0, executable.rfind('/') + 1) + "vardek-shaderc";
-}
 
 // What became of a compiler program that gave no proper answer.
 std::string ProgramFailure(const std::string& program, const EXCHANGE& exchange, ANSWER answer,
@@ -42,7 +32,8 @@ std::string ProgramFailure(const std::string& program, const EXCHANGE& exchange,
 }
 } // namespace
 
-SHADER_COMPILER::SHADER_COMPILER() : SHADER_COMPILER(ProgramBesideExecutable(), DEFAULT_TIMEOUT_MILLISECONDS)
+SHADER_COMPILER::SHADER_COMPILER()
+    : SHADER_COMPILER(HelperProgram("vardek-shaderc"), DEFAULT_TIMEOUT_MILLISECONDS)
 {
 }
 

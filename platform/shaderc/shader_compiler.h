@@ -102,7 +102,8 @@ class CHILD_PROCESS;
 class SHADER_COMPILER
 {
   public:
-    // The vardek-shaderc program beside the running executable, five seconds per compile.
+    // The vardek-shaderc program beside the running executable, else in the install's libexec/vardek/
+    // (platform/data_folder.h), five seconds per compile.
     SHADER_COMPILER();
     SHADER_COMPILER(std::string programPath, int timeoutMilliseconds);
     ~SHADER_COMPILER();

@@ -64,6 +64,40 @@ TEST_F(Controller, TrainingFollowsTheLargestShortfallOfTheShares)
     }
 }
 
+TEST_F(Controller, UnitsInTrainingCountTowardTheLimit)
+{
+    // Two buildings of each kind, so that whatever the shares choose, a second one stands idle for it.
+    for (int32_t repeat = 0; repeat < 3; ++repeat)
+    {
+        const int32_t inList = 28 + repeat % 2; // 28, 29, 28
+        TERRAIN local;
+        MakePlain(local, 150, 150);
+        PLAYER side(0, {}, &local, nullptr, {30});
+        side.homeTile = {30, 30};
+        AI_CONTROLLER controller(&side, &local);
+        side.resources = 500;
+        for (int32_t type : {TOWNHALL, BARRACKS, TOWER})
+            for (int32_t x : {40, 60})
+                side.AddObject(type, x + 10 * type, 10 + 20 * (x == 60), true, true);
+        for (int32_t i = 0; i < inList; ++i)
+            side.AddObject(i % 3, 10 + 2 * (i % 30), 100 + i / 30, false, false);
+        if (repeat == 2)
+        {
+            // A farmer waiting inside the townhall it lays counts like one in the list.
+            MAPOBJECT* farmer = side.AddObject(FARMER, 120, 120, false, false);
+            std::shared_ptr<MAPOBJECT> held = side.RemoveObject(farmer);
+            static_cast<BUILDING*>(side.AddObject(TOWNHALL, 110, 130, true, false))
+                ->TakeInBuilder(std::move(held));
+        }
+        for (int i = 0; i < 4; ++i)
+            controller.ChooseTraining();
+        int32_t training = 0;
+        for (const auto& o : side.objects)
+            training += o->isBuilding && static_cast<BUILDING&>(*o).training;
+        EXPECT_EQ(training, 30 - inList - (repeat == 2)) << inList << " in the list";
+    }
+}
+
 TEST_F(Controller, EachWishNamesWhatItNeedsFirst)
 {
     auto chain = [this](std::unique_ptr<AI_ACTION> action)

@@ -1,6 +1,6 @@
 // The game on the headless device, driven by scripted input as a player would drive it: the four states
-// and their ways out, the result screen's timer and text, the digit keys of the control groups, and a run
-// without any of the game's files.
+// and their ways out, the result screen's text and its wait for the player, the digit keys of the control
+// groups, and a run without any of the game's files.
 #include "app/state_hash.h"
 #include "effects/effect.h"
 #include "game_script.h"
@@ -12,7 +12,10 @@
 TEST_F(Application, IntroThenMenuThenMatchThenResultThenMenuAgain)
 {
     playerCountSetting = 2;
-    GAME game(StartClick());
+    std::vector<INPUT_EVENT> script = StartClick();
+    script.push_back(INPUT_EVENT::Key(70000, KEY_RETURN, true));
+    script.push_back(INPUT_EVENT::Key(70050, KEY_RETURN, false));
+    GAME game(script);
     APPLICATION& app = game.app;
     EXPECT_TRUE(app.m_introActive);
     EXPECT_EQ(app.m_musicSelect, -1);
@@ -38,7 +41,7 @@ TEST_F(Application, IntroThenMenuThenMatchThenResultThenMenuAgain)
     const VECTOR3 expected = app.m_match.terrain.TileToWorld(centre.x, centre.y);
     EXPECT_EQ(app.m_camera.target.x, expected.x);
     EXPECT_EQ(app.m_camera.target.z, expected.z);
-    EXPECT_EQ(app.m_camera.distance, 50.0f);
+    EXPECT_EQ(app.m_camera.distance, DEFAULT_CAMERA_DISTANCE);
 
     // The match runs a while: money grows on game time, twice the real time.
     const float before = human->resources;
@@ -46,17 +49,18 @@ TEST_F(Application, IntroThenMenuThenMatchThenResultThenMenuAgain)
     EXPECT_NEAR(human->resources - before, 0.75f * 2.0f * 0.5f, 1e-4f);
     EXPECT_FALSE(app.m_resultActive);
 
-    // The human side's farmer dies: the match ends in that frame, lost, and the result stays 5 s.
+    // The human side's farmer dies: the match ends in that frame, lost, and the result stays until a key
+    // (Return, scripted at 70 s) however long it is looked at.
     human->objects[0]->TakeDamage(100000, nullptr);
     game.Frame(10);
     EXPECT_TRUE(app.m_resultActive);
-    EXPECT_FLOAT_EQ(app.m_resultTimer, RESULT_SECONDS);
     EXPECT_STREQ(app.ResultText(), RESULT_LOST_TEXT);
-    game.Frames(49, 100);
+    EXPECT_FALSE(app.m_result.won);
+    game.Frames(90, 100);
     EXPECT_TRUE(app.m_resultActive);
     EXPECT_FALSE(app.m_menuActive);
-    ASSERT_EQ(app.m_match.players.size(), 2u) << "the sides stay while the text is shown";
-    game.Frames(2, 100);
+    ASSERT_EQ(app.m_match.players.size(), 2u) << "the sides stay while the result is shown";
+    game.Frames(6, 100);
     EXPECT_TRUE(app.m_menuActive);
     EXPECT_FALSE(app.m_matchLoaded);
     EXPECT_TRUE(app.m_match.players.empty());
@@ -292,7 +296,7 @@ TEST_F(Application, ASaveThatCannotBeReadIsRefusedAndTheMatchGoesOn)
     EXPECT_FALSE(game.app.m_menuActive);
 }
 
-TEST_F(Application, EscapeQuitsOutsideAMatchAndInAMatchOpensItsMenu)
+TEST_F(Application, EscapeQuitsOutsideAMatchInAMatchOpensItsMenuAndLeavesAResultForTheMenu)
 {
     struct CASE
     {
@@ -301,9 +305,11 @@ TEST_F(Application, EscapeQuitsOutsideAMatchAndInAMatchOpensItsMenu)
         bool toMatch;      // click start first
         bool killHuman;    // end the match first
         bool quits;
+        bool toMenu; // the main menu follows
     };
-    for (const CASE& c : {CASE{"intro", 0, false, false, true}, CASE{"menu", 60010, false, false, true},
-                          CASE{"match", 60040, true, false, false}, CASE{"result", 60040, true, true, true}})
+    for (const CASE& c :
+         {CASE{"intro", 0, false, false, true, false}, CASE{"menu", 60010, false, false, true, false},
+          CASE{"match", 60040, true, false, false, false}, CASE{"result", 60040, true, true, false, true}})
     {
         SCOPED_TRACE(c.state);
         std::vector<INPUT_EVENT> script = c.toMatch ? StartClick() : std::vector<INPUT_EVENT>{};
@@ -329,8 +335,12 @@ TEST_F(Application, EscapeQuitsOutsideAMatchAndInAMatchOpensItsMenu)
         game.Frame(10);
         EXPECT_EQ(game.app.m_quitPosted, c.quits);
         EXPECT_EQ(posted, c.quits ? 0 : -1);
-        EXPECT_EQ(game.app.m_matchMenuOpen, !c.quits);
-        if (farmer)
+        EXPECT_EQ(game.app.m_matchMenuOpen, !c.quits && !c.toMenu);
+        if (c.toMenu)
+        {
+            EXPECT_TRUE(game.app.m_menuActive);
+        }
+        if (farmer && !c.toMenu)
         {
             EXPECT_TRUE(farmer->selected) << "the digit keys are still handled in the frame of Escape";
         }

@@ -58,12 +58,12 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
 {
     // SDL would fall back to a driver that shows nothing; the game must not run unseen and unquittable.
     // A display that is named but not there (no server listens on 97) is said as such, and a game with no
-    // Media where it starts nor beside the program says where it looked.
+    // Media beside the program nor in an install beside it says where it looked.
     struct CASE
     {
         const char* what;
         const char* environment; // for env
-        bool media;              // a Media folder where the game starts
+        bool media;              // $VARDEK_DATA names a folder with a Media folder; else it is not set
         bool copied;             // the game started from a copy of its program, with no Media beside it
         int exitCode;
         const char* line;
@@ -74,14 +74,20 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
         {"a display not there", "-u WAYLAND_DISPLAY DISPLAY=:97", true, false, 0,
          "vardek: the display :97 cannot be reached (not there, or it refuses us); run the game in a desktop "
          "session, or under xvfb-run\n"},
-        {"no Media", "-u DISPLAY -u WAYLAND_DISPLAY", false, true, 1, "vardek: no Media folder in "},
+        {"no Media", "-u DISPLAY -u WAYLAND_DISPLAY", false, true, 1,
+         "vardek: no Media folder beside the program in {}/elsewhere, nor in {}/share/vardek (set "
+         "VARDEK_DATA "
+         "to the folder that holds Media)\n"},
     };
     for (const CASE& c : cases)
     {
         SCOPED_TRACE(c.what);
         SCRATCH_FOLDER scratch;
-        std::ofstream(scratch.Path("trace.txt")) << "a line of the previous run\n";
-        if (c.media) std::filesystem::create_directory(scratch.Path("Media"));
+        const std::string folder = scratch.Path("");
+        std::filesystem::create_directories(scratch.Path("state/vardek"));
+        std::ofstream(scratch.Path("state/vardek/trace.txt")) << "a line of the previous run\n";
+        std::filesystem::create_directories(scratch.Path("work"));
+        if (c.media) std::filesystem::create_directories(scratch.Path("data/Media"));
         std::string game = VARDEK_GAME;
         if (c.copied)
         {
@@ -90,20 +96,47 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
             game = scratch.Path("elsewhere/vardek");
         }
         // Under the leak checker its list of the suppressions used would follow the game's line.
+        // env takes its -u options before its assignments.
+        const std::string data = c.media ? "VARDEK_DATA='" + scratch.Path("data") + "'" : "";
         const std::string command =
-            "cd '" + scratch.Path("") +
+            "cd '" + scratch.Path("work") +
             "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
-            "env -u SDL_VIDEODRIVER " +
-            c.environment + " timeout 10 '" + game + "' 2>err.txt";
+            "env -u SDL_VIDEODRIVER -u VARDEK_DATA " +
+            c.environment + " XDG_STATE_HOME='" + scratch.Path("state") + "' " + data + " timeout 10 '" +
+            game + "' 2>../err.txt";
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
         const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
         const std::string text(err.begin(), err.end());
-        EXPECT_EQ(text.rfind(c.line, 0), 0u) << text;
+        std::string line = c.line;
+        for (size_t at; (at = line.find("{}")) != std::string::npos;)
+            line.replace(at, 2, folder.substr(0, folder.size() - 1));
+        EXPECT_EQ(text.rfind(line, 0), 0u) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line, nothing else: " << text;
-        // The trace log is opened, and so truncated, as the game starts in the folder it reads Media from,
-        // whatever happens next; without Media it is not touched.
-        EXPECT_EQ(SCRATCH_FOLDER::Read(scratch.Path("trace.txt")).empty(), c.media);
+        // The trace log is opened, and so truncated, as the game starts, whatever happens next; away from
+        // the build tree it is the player's, in their state folder. Without Media it is not touched. The
+        // folder the game was started from is left as it was.
+        EXPECT_EQ(SCRATCH_FOLDER::Read(scratch.Path("state/vardek/trace.txt")).empty(), c.media);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("work")));
     }
+}
+
+// The game works in its data folder, yet a replay named on the command line is read from the folder the
+// game was started in: a file there that is no replay is named with its whole path, exit 1.
+TEST(GAME_WINDOW, AReplayIsNamedFromTheFolderTheGameWasStartedIn)
+{
+    SCRATCH_FOLDER scratch;
+    std::ofstream(scratch.Path("bad.replay")) << "not a replay";
+    // Under the leak checker its list of the suppressions used would follow the game's line.
+    const std::string command = "cd '" + scratch.Path("") +
+                                "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
+                                "XDG_DATA_HOME='" +
+                                scratch.Path("data") +
+                                "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "vardek: " + scratch.Path("bad.replay") + ": not a replay\n");
 }
 } // namespace

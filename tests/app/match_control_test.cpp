@@ -1,8 +1,10 @@
 // The player in charge of a match: the in-match menu (resume, pace, surrender, main menu, quit), the Pause
-// key, the pace keys, digit taps shorter than the reads, and the intro ended early.
+// key, the pace keys, digit taps shorter than the reads, the intro ended early, the help, health-bar and
+// alert keys, and the result screen's choices.
 #include "app/options.h"
 #include "app/options_menu.h"
 #include "app/settings_file.h"
+#include "app/state_hash.h"
 #include "game_script.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -79,7 +81,10 @@ TEST_F(Application, TheInMatchMenuEndsTheMatchAsThePlayerChooses)
     {
         SCOPED_TRACE(int(c.choice));
         playerCountSetting = 2;
-        GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60500, c.choice)}));
+        // A click where the item was, long after the result came: it leaves the result for the menu.
+        const std::vector<INPUT_EVENT> later = {INPUT_EVENT::Button(67000, 0, true),
+                                                INPUT_EVENT::Button(67150, 0, false)};
+        GAME game(Concat({StartClick(), Tap(60100, KEY_ESCAPE), ClickItem(60500, c.choice), later}));
         ASSERT_NO_FATAL_FAILURE(game.ToMatch());
         game.Frames(60, 10); // past the click at 60505
         APPLICATION& app = game.app;
@@ -91,8 +96,11 @@ TEST_F(Application, TheInMatchMenuEndsTheMatchAsThePlayerChooses)
         {
             EXPECT_TRUE(app.Human()->IsAlive());
             EXPECT_STREQ(app.ResultText(), RESULT_LOST_TEXT) << "a surrendered match is lost";
-            game.Frames(60, 100);
-            EXPECT_TRUE(app.m_menuActive) << "the result screen gives way to the menu as after any match";
+            game.Frames(60, 100); // to 66620
+            EXPECT_FALSE(app.m_menuActive) << "the result screen waits for the player";
+            EXPECT_TRUE(app.m_resultArmed) << "the surrender's click was let go";
+            game.Frames(5, 100);
+            EXPECT_TRUE(app.m_menuActive) << "a click gives the result screen way to the menu";
         }
         if (c.menu)
         {
@@ -297,4 +305,103 @@ TEST_F(Application, TheInMatchMenuSavesTheMatchAndGoesBackToTheSave)
     game.Frames(100, 10); // to 61420: the menu again, then the load
     EXPECT_FALSE(game.app.m_matchMenuOpen) << "a load lets the match go on";
     EXPECT_LT(game.app.m_match.gameTime, savedAt + 0.5) << "back at the save";
+}
+
+TEST_F(Application, F1ShowsTheControlsWithoutHoldingHStepsTheBarsAndSpaceGoesToTheLastAlert)
+{
+    playerCountSetting = 2;
+    GAME game(Concat({StartClick(), Tap(60100, KEY_F1), Tap(60200, KEY_H), Tap(60300, KEY_H),
+                      Tap(61000, KEY_SPACE), Tap(61100, KEY_F1)}));
+    ASSERT_NO_FATAL_FAILURE(game.ToMatch());
+    APPLICATION& app = game.app;
+    game.Frames(10, 10); // to 60120
+    EXPECT_TRUE(app.m_helpShown);
+    const double before = app.m_match.gameTime;
+    game.Frames(10, 10);
+    EXPECT_GT(app.m_match.gameTime, before) << "the match goes on under the help";
+    EXPECT_FALSE(app.MatchHeld());
+    game.Frames(20, 10); // to 60420: H twice, from the first choice
+    EXPECT_EQ(app.m_healthBars, NextHealthBars(NextHealthBars(FIRST_HEALTH_BARS)));
+
+    // The camera far from the base when the farmer is struck: the place is alerted, and Space takes the
+    // camera there (to the tile's world point, held over the map).
+    MAPOBJECT& farmer = *app.Human()->objects[0];
+    app.m_camera.target = app.m_match.terrain.TileToWorld(140, 140);
+    game.Frames(5, 10);
+    farmer.TakeDamage(1, nullptr);
+    game.Frames(5, 10);
+    ASSERT_TRUE(app.m_alerts.Last().has_value());
+    EXPECT_EQ(app.m_alerts.Last()->x, farmer.tile.x);
+    game.Frames(55, 10); // past the Space tap at 61000
+    const VECTOR3 place = app.m_match.terrain.TileToWorld(farmer.tile.x, farmer.tile.y);
+    EXPECT_NEAR(app.m_camera.target.x, place.x, 1.0f);
+    EXPECT_NEAR(app.m_camera.target.z, place.z, 1.0f);
+    game.Frames(15, 10);
+    EXPECT_FALSE(app.m_helpShown) << "F1 again takes it down";
+}
+
+TEST_F(Application, TheResultPlaysTheSameMapAgainOrItsReplayAndCountsTheMatch)
+{
+    SCRATCH_FOLDER scratch;
+    for (const RESULT_CHOICE choice : {RESULT_CHOICE::PLAY_AGAIN, RESULT_CHOICE::WATCH_REPLAY})
+    {
+        SCOPED_TRACE(int(choice));
+        // The button's middle clicked at 9 s, seconds after the match ended.
+        const RECT button = choice == RESULT_CHOICE::PLAY_AGAIN ? PLAY_AGAIN_RECT : WATCH_REPLAY_RECT;
+        const int32_t x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+        GAME game(
+            {MoveTo(8000, x, y), INPUT_EVENT::Button(9000, 0, true), INPUT_EVENT::Button(9150, 0, false)});
+        APPLICATION& app = game.app;
+        app.m_replayFolder = scratch.Path(choice == RESULT_CHOICE::PLAY_AGAIN ? "again" : "watch");
+        app.m_nextSeed = 21;
+        app.StartMatch();
+        const uint64_t start = StateHash(app.m_match);
+        game.Frames(1, 20);
+        const uint64_t one = StateHash(app.m_match);
+        game.Frames(99, 20);
+        const uint64_t early = StateHash(app.m_match);
+        game.Frames(200, 20);
+        PLAYER& enemy = *app.m_match.players[1];
+        app.Human()->objects[0]->TakeDamage(100000, nullptr);
+        game.Frame(20);
+        ASSERT_TRUE(app.m_resultActive);
+        EXPECT_TRUE(app.m_result.canWatch) << "the match was recorded";
+        EXPECT_EQ(app.m_result.seed, 21u);
+        EXPECT_NEAR(app.m_result.seconds, 301 * 0.02, 1e-3) << "the match's length at normal pace";
+        ASSERT_EQ(app.m_result.sides.size(), 4u);
+        EXPECT_TRUE(app.m_result.sides[0].human);
+        EXPECT_EQ(app.m_result.sides[0].counts[UNITS_LOST], 1);
+        EXPECT_EQ(app.m_result.sides[1].counts[BUILDINGS_BUILT], enemy.buildingsAdded);
+        for (int32_t frame = 0; frame < 200 && app.m_resultActive; ++frame) // to the click at 9 s
+            game.Frame(20);
+        EXPECT_FALSE(app.m_resultActive || app.m_menuActive);
+        ASSERT_NE(app.Human(), nullptr);
+        EXPECT_EQ(app.m_playback.active, choice == RESULT_CHOICE::WATCH_REPLAY);
+        EXPECT_EQ(app.m_seed, 21u);
+        // Either way the same map from its start: after as many frames, the same state as before.
+        EXPECT_EQ(StateHash(app.m_match), start);
+        game.Frames(1, 20);
+        EXPECT_EQ(StateHash(app.m_match), one);
+        game.Frames(2, 20);
+        if (choice == RESULT_CHOICE::PLAY_AGAIN)
+        {
+            game.Frames(97, 20);
+            EXPECT_EQ(StateHash(app.m_match), early);
+        }
+        else
+            EXPECT_GT(app.m_match.gameTime, 0.0);
+    }
+}
+
+TEST(ResultScreen, TheMatchTimeReadsInMinutesAndSecondsAndHoursPastAnHour)
+{
+    const struct
+    {
+        double seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"},       {59.9, "0:59"},    {61, "1:01"}, {3599, "59:59"},
+                 {3600, "1:00:00"}, {7325, "2:02:05"}, {-3, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchTimeText(c.seconds), std::string("\x8E\x8E\x8D\x87\x8E\x9E\x8A\xD4\x81\x46") + c.text)
+            << c.seconds;
 }

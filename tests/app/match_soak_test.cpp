@@ -60,6 +60,16 @@ std::string Check(const MATCH& match)
         if (tile.occupant->dead)
             return "a dead occupant on " + std::to_string(tile.x) + ", " + std::to_string(tile.y);
     }
+    // The scans for objects find them by the occupied bits, which must name exactly the occupied tiles.
+    for (int32_t y = 0; y < terrain.rows; ++y)
+    {
+        std::vector<int32_t> named, held;
+        terrain.ForEachOccupied(y, 0, terrain.columns - 1,
+                                [&](const MAP_TILE& tile) { named.push_back(tile.x); });
+        for (int32_t x = 0; x < terrain.columns; ++x)
+            if (terrain.GetTile(x, y)->occupant) held.push_back(x);
+        if (named != held) return "the occupied bits of row " + std::to_string(y) + " name other tiles";
+    }
     for (const auto& side : match.players)
         for (const auto& object : side->objects)
         {

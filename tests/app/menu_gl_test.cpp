@@ -108,9 +108,12 @@ TEST_F(MENU_GL_TEST, ItemsAndLabelsLandOnTheirRectanglesOverTheBackground)
     }
 }
 
+// Off every item and every setting's strip.
+constexpr int32_t AWAY_X = 500, AWAY_Y = 599;
+
 TEST_F(MENU_GL_TEST, TheItemUnderTheCursorLightsUpAlone)
 {
-    PIXELS away = Frame(Full(), 0, 599);
+    PIXELS away = Frame(Full(), AWAY_X, AWAY_Y);
     for (int i = 0; i < 3; ++i)
     {
         // The cell's lower right corner still counts as on the item.
@@ -118,6 +121,26 @@ TEST_F(MENU_GL_TEST, TheItemUnderTheCursorLightsUpAlone)
         CHANGE change = Changed(away, on, {ITEM[i]});
         EXPECT_GT(change.inside, 200 * 30 / 10) << i;
         EXPECT_EQ(change.outside, 0) << i;
+    }
+}
+
+TEST_F(MENU_GL_TEST, TheSettingUnderTheCursorLightsUpAloneAsTheItemsDo)
+{
+    PIXELS away = Frame(Full(), AWAY_X, AWAY_Y);
+    const struct
+    {
+        int32_t x, y;
+        RECT strip;
+    } cases[] = {{150, 25, {0, 0, 300, 50}},
+                 {400, 49, {300, 0, 500, 50}},
+                 {700, 10, {500, 0, 800, 50}},
+                 {20, 560, {0, 540, 400, 600}}};
+    for (const auto& c : cases)
+    {
+        PIXELS on = Frame(Full(), c.x, c.y, c.x == 150 ? "menu-setting-hovered" : nullptr);
+        CHANGE change = Changed(away, on, {c.strip});
+        EXPECT_GT(change.inside, 50) << c.x << "," << c.y;
+        EXPECT_EQ(change.outside, 0) << c.x << "," << c.y;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -209,9 +210,16 @@ TEST_F(Replay, RecordedMatchesOfAScriptedHumanPlayAgainToEveryHash)
         // The other scoring of path neighbours, where this processor has both.
         SetPathScoring(PATH_SCORING::ONE_AT_A_TIME);
         MATCH match(device.get());
-        const REPLAY_CHECK check = CheckReplay(replay, match);
+        std::vector<float> heard; // the load's progress bar follows these
+        const REPLAY_CHECK check = CheckReplay(replay, match, [&](float f) { heard.push_back(f); });
         ClearEffects(effectList);
         EXPECT_FALSE(check.differs) << "at game time " << check.expected.gameTime;
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(std::adjacent_find(heard.begin(), heard.end(), std::greater_equal<float>()) ==
+                    heard.end())
+            << "the progress went back or stood";
+        EXPECT_LE(heard.back(), 1.0f);
+        EXPECT_GT(heard.back(), 1.0f - 300.0f / float(replay.frames.size())) << "the progress stopped short";
         EXPECT_EQ(check.hashesChecked, int64_t(replay.hashes.size()));
         EXPECT_EQ(check.frames, recorded.frames);
         EXPECT_EQ(check.gameSeconds, recorded.gameSeconds);

@@ -1,17 +1,17 @@
 // The whole game on a damaged install: a copy of the generated Media in a scratch folder with one of the
 // files the game reads removed, replaced by a folder or by garbage, or cut in half (the pictures the meshes
 // name: a folder's all at once), one start of the game for each. Every start must reach the menu, start a
-// match that runs, write to "trace.txt" only the lines that name what failed, and end with code 0 from the
-// in-match menu; a damaged file may not take longer to fail than a missing one. Each file is a test of its
-// own with an X server of its own, so that several run side by side. The copy's intro film is a short one of
-// a single colour (but where the film itself is damaged): the real one plays ten seconds before every menu
-// and proves nothing about the other files.
+// match that runs, write to "trace.txt" (in the player's state folder, as it is away from the build tree)
+// only the lines that name what failed, and end with code 0 from the in-match menu; a damaged file may not
+// take longer to fail than a missing one. Each file is a test of its own with an X server of its own, so that
+// several run side by side. The copy's intro film is a short one of a single colour (but where the film
+// itself is damaged): the real one plays ten seconds before every menu and proves nothing about the other
+// files.
 #include "tests/platform/scratch_folder.h"
 #include "tools/mediagen/writers/avi_writer.h"
 
+#include "game_on_display.h"
 #include "private_display.h"
-#include "screen_shot.h"
-#include "shell.h"
 
 #include <gtest/gtest.h>
 
@@ -20,154 +20,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace
 {
-using namespace std::chrono_literals;
-using CLOCK = std::chrono::steady_clock;
+using namespace e2e;
 
 double SecondsSince(CLOCK::time_point begun)
 {
     return std::chrono::duration<double>(CLOCK::now() - begun).count();
-}
-
-// The game started in a folder of its own on the display DISPLAY names, and its window found.
-class GAME
-{
-  public:
-    explicit GAME(const std::string& folder)
-    {
-        char* argv[] = {const_cast<char*>(VARDEK_GAME), nullptr};
-        // The match's replay and the menu's settings stay in the game's own folder, not the user's.
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (posix_spawn(&pid, VARDEK_GAME, &actions, nullptr, argv, environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        // Polled here rather than with xdotool's own wait, which looks only every half second.
-        for (auto deadline = CLOCK::now() + 20s; Running() && window.empty() && CLOCK::now() < deadline;)
-        {
-            window = Shell("xdotool search --onlyvisible --name '^Vardek$' 2>/dev/null | head -n 1");
-            if (window.empty()) std::this_thread::sleep_for(50ms);
-        }
-        if (window.empty()) return;
-        window.pop_back();
-        Shell("xdotool windowfocus --sync " + window);
-        const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-        x = Field(geometry, "X="), y = Field(geometry, "Y=");
-    }
-    ~GAME()
-    {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    bool Running()
-    {
-        if (pid <= 0) return false;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != pid) return true;
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pid = 0;
-        return false;
-    }
-    // The exit code once the game has ended within the timeout; −1 while it still runs.
-    int WaitForExit(std::chrono::seconds timeout)
-    {
-        for (auto deadline = CLOCK::now() + timeout; Running() && CLOCK::now() < deadline;)
-            std::this_thread::sleep_for(20ms);
-        return pid > 0 ? -1 : exitCode;
-    }
-    // Polls the window's picture until test passes on it: true then, false once the game has ended or the
-    // timeout has run out.
-    bool WaitUntil(std::chrono::seconds timeout, const std::function<bool(const SCREEN_SHOT&)>& test)
-    {
-        for (auto deadline = CLOCK::now() + timeout; Running(); std::this_thread::sleep_for(100ms))
-        {
-            if (test(Window())) return true;
-            if (CLOCK::now() > deadline) return false;
-        }
-        return false;
-    }
-    // Moves the game's cursor (1.5 pixels a unit of motion) from the top-left corner to (x, y) and clicks.
-    // hold: seconds the button stays down, long enough for a frame to see it (the game reads whether it is
-    // down now; a match's frames on a busy machine take longer than the menu's).
-    void ClickFromCorner(int toX, int toY, const char* hold = "0.15")
-    {
-        Shell("xdotool mousemove_relative --sync -- -400 -380 sleep 0.1 mousemove_relative --sync -- " +
-              std::to_string(int(toX / 1.5 + 0.5)) + " " + std::to_string(int(toY / 1.5 + 0.5)) +
-              " sleep 0.1 mousedown 1 sleep " + hold + " mouseup 1");
-    }
-
-    std::string window;
-    int exitCode = -1;
-
-  private:
-    // The game's 800 × 600 out of the root window's shot.
-    SCREEN_SHOT Window() const
-    {
-        SCREEN_SHOT root = SCREEN_SHOT::Take(), shot;
-        if (root.width < x + 800 || root.height < y + 600) return shot;
-        shot.width = 800, shot.height = 600;
-        shot.rgb.resize(800 * 600 * 3);
-        for (int row = 0; row < 600; ++row)
-            std::copy_n(&root.rgb[(size_t(y + row) * size_t(root.width) + size_t(x)) * 3], 800 * 3,
-                        &shot.rgb[size_t(row) * 800 * 3]);
-        return shot;
-    }
-    static int Field(const std::string& text, const std::string& name)
-    {
-        const size_t at = text.find(name);
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size());
-    }
-    pid_t pid = 0;
-    int x = 0, y = 0; // the window's place on the screen
-};
-
-bool Gold(PIXEL c)
-{
-    return c.r > 140 && c.g > 95 && c.b < 120 && c.r > c.b + 60;
-}
-bool White(PIXEL c)
-{
-    return c.r > 200 && c.g > 200 && c.b > 200;
-}
-
-// What still shows of the game's own pictures with the file damaged.
-enum SHOWN : unsigned
-{
-    MENU_GOLD = 1,    // the gold lines of the menu's items
-    MINIMAP_GOLD = 2, // the gold frame of the minimap
-    PANEL_GOLD = 4,   // the gold frame of the panel
-    ALL_GOLD = 7,
-};
-
-// The menu: the settings' labels in white across the top (drawn from the font, no file), and the gold line
-// above the start item where the items' picture is intact.
-bool MenuShown(const SCREEN_SHOT& shot, unsigned shown)
-{
-    return shot.Share(300, 8, 460, 32, White) > 0.05 &&
-           (!(shown & MENU_GOLD) || shot.Share(660, 150, 790, 151, Gold) > 0.8);
-}
-// The match: the left edges of the minimap's frame and of the panel's, those that are intact.
-bool MatchShown(const SCREEN_SHOT& shot, unsigned shown)
-{
-    return (!(shown & MINIMAP_GOLD) || shot.Share(604, 20, 607, 180, Gold) > 0.6) &&
-           (!(shown & PANEL_GOLD) || shot.Share(651, 440, 654, 590, Gold) > 0.6);
 }
 
 struct DAMAGED_FILE
@@ -224,6 +89,7 @@ const DAMAGED_FILE FILES[] = {
     {"Media/music/i.mp3", ""},
     {"Media/music/1.mp3", ""},
     {"Media/music/2.mp3", ""},
+    {"Media/sounds/alert.mp3", ""},
 };
 
 constexpr const char* FILM = "Media/avi/du.avi";
@@ -304,7 +170,13 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
 {
     const std::string what = std::string(file.path) + " " + DAMAGE_NAMES[damage];
     const auto begun = CLOCK::now();
-    GAME game(install.Path(""));
+    // The game reads the copy of Media and keeps its trace log, the match's replay and the menu's settings
+    // in the install's folder, not the user's.
+    setenv("VARDEK_DATA", install.Path("").c_str(), 1);
+    setenv("XDG_STATE_HOME", install.Path("state").c_str(), 1);
+    setenv("XDG_DATA_HOME", install.Path("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", install.Path("config").c_str(), 1);
+    GAME game(VARDEK_GAME, install.Path(""));
     EXPECT_FALSE(game.window.empty()) << what << ": no window";
     if (game.window.empty()) return -1;
     // Time enough for a film cut in half, which still plays its first five seconds.
@@ -331,7 +203,7 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     EXPECT_TRUE(game.Running()) << what << ": Escape in a match ended the game";
     game.ClickFromCorner(400, 450, "0.6"); // the in-match menu's quit item
     EXPECT_EQ(game.WaitForExit(10s), 0) << what;
-    ExpectTrace(ReadText(install.Path("trace.txt")), file, damage, what);
+    ExpectTrace(ReadText(install.Path("state/vardek/trace.txt")), file, damage, what);
     return toMenu + toMatch;
 }
 

@@ -2,9 +2,11 @@
 // synthetic X input (relative mouse motion, buttons, wheel, keys) and watched only through screenshots of
 // its window, on one known map (a fixed seed). The intro ends, the menu steps a setting and starts a
 // match, the farmer is selected by a click, a townhall is chosen on the panel and laid on grass once the
-// money allows, it rises and finishes, it trains a farmer, a right click walks the units away, the wheel
-// zooms in, a larger window shows the picture scaled, and Escape ends the game with code 0. Every
-// screenshot is kept as PNG in the build tree (e2e/), and each is checked for what must be on it.
+// money allows, it rises and finishes, it trains a farmer, the units selected carry health bars, a right
+// click walks them away, the wheel zooms in, a larger window shows the picture scaled, and Escape ends the
+// game with code 0. Every screenshot is kept as PNG in the build tree (e2e/), and each is checked for what
+// must be on it.
+// On the way, the disabled barracks button's tooltip says why it is off.
 #include "shell.h"
 
 #include <gtest/gtest.h>
@@ -267,11 +269,26 @@ bool MatchMenuShown(const SHOT& shot)
     return Sized(shot) && shot.Share(230, 108, 570, 122, panel) > 0.9;
 }
 
-// The result screen: black but for the result's text in its band across the middle.
+// The result screen: black with the result's title at the top and its two buttons' dark panels below.
 bool ResultShown(const SHOT& shot)
 {
-    return Sized(shot) && shot.Share(0, 0, 800, 270, Black) > 0.98 &&
-           shot.Share(0, 330, 800, 600, Black) > 0.98 && shot.Share(300, 280, 500, 320, Black) < 0.95;
+    auto panel = [](RGB c)
+    { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
+    return Sized(shot) && shot.Share(0, 0, 800, 30, Black) > 0.98 &&
+           shot.Share(300, 40, 500, 80, Black) < 0.95 && shot.Share(150, 450, 390, 460, panel) > 0.6 &&
+           shot.Share(410, 450, 650, 460, panel) > 0.6;
+}
+
+// The placement ghost on allowed ground: lit plain green.
+bool GhostGreen(RGB c)
+{
+    return c.g > 120 && c.r < c.g / 3 && c.b < c.g / 3;
+}
+
+// The exact fill of a full health bar, drawn flat over the view.
+bool BarGreen(RGB c)
+{
+    return c.r == 0x30 && c.g == 0xD0 && c.b == 0x30;
 }
 
 bool PanelShown(const SHOT& shot)
@@ -333,6 +350,18 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     SHOT selected = game.Shot("07-farmer-selected");
     EXPECT_GT(selected.Difference(panelBefore, 665, 440, 785, 590), 5.0) << "the panel shows no buttons";
 
+    // The barracks button is off (no townhall yet): under the cursor it says why in a dark box above the
+    // panel, the reasons in magenta.
+    game.MoveTo(757, 475);
+    SHOT tooltip = game.Shot("07-barracks-tooltip");
+    auto boxFill = [](RGB c)
+    { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
+    auto reason = [](RGB c) { return c.r > 180 && c.b > 180 && c.g < 150; };
+    EXPECT_GT(tooltip.Share(570, 398, 790, 422, boxFill), 0.5) << "no tooltip over the disabled button";
+    EXPECT_GT(tooltip.Share(570, 398, 790, 422, reason), 0.01) << "the tooltip gives no reason";
+    EXPECT_LT(selected.Share(570, 398, 790, 422, boxFill), 0.1);
+    game.MoveTo(520, 380);
+
     // Once the money allows (a townhall costs 25: about 17 s after the start), the townhall button is
     // lit; choose it.
     SHOT affordable =
@@ -342,11 +371,24 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
         << "the townhall never became affordable";
     game.ClickAt(690, 475);
 
-    // The building stands up and to the left of the tile under the cursor, on flat open ground only. On
-    // this map the open grass below and left of the farmer takes it: the click lays it down and brings the
-    // panel back.
-    const int siteX = 380, siteY = 320;
-    game.ClickAt(siteX, siteY);
+    // The building stands up and to the left of the tile under the cursor, on flat open ground only, where
+    // its ghost is green. On this map the open grass below and left of the farmer takes it: the first spot
+    // there with a green ghost is clicked, which lays it down and brings the panel back.
+    const std::array<std::array<int, 2>, 6> spots{
+        {{380, 330}, {350, 370}, {320, 400}, {400, 400}, {300, 360}, {440, 420}}};
+    int siteX = 0, siteY = 0;
+    for (const auto& [x, y] : spots)
+    {
+        game.MoveTo(x, y);
+        std::this_thread::sleep_for(300ms);
+        const SHOT ghost = game.Shot("09-site-" + std::to_string(x) + "-" + std::to_string(y));
+        if (ghost.Share(std::max(x - 140, 0), std::max(y - 140, 0), x + 20, y + 20, GhostGreen) < 0.05)
+            continue;
+        siteX = x, siteY = y;
+        break;
+    }
+    ASSERT_GT(siteX, 0) << "no green ghost at any spot below and left of the farmer";
+    game.Click(1);
     ASSERT_TRUE(PanelShown(game.Shot("09-site-chosen"))) << "the townhall was not laid down";
 
     // The farmer walks over, lays it down and it rises; finished, a click on it offers a farmer.
@@ -376,10 +418,14 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     game.ClickAt(690, 475);
     game.MoveTo(520, 560);
     SHOT training = game.Shot("15-training");
+    // The unit in training counts toward the limit at once, and the panel's second slot shows its progress;
+    // once it is out, the slot is empty again, as before the order.
+    EXPECT_GT(training.Difference(townhall, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
+    EXPECT_GT(training.Difference(townhall, 730, 440, 785, 510), 5.0) << "no training progress in the panel";
     SHOT trained =
         game.WaitFor("16-trained", 30s,
-                     [&](const SHOT& shot) { return shot.Difference(training, 145, 4, 250, 28) > 2.0; });
-    EXPECT_GT(trained.Difference(training, 145, 4, 250, 28), 2.0) << "the unit counter did not change";
+                     [&](const SHOT& shot) { return shot.Difference(townhall, 730, 440, 785, 510) < 1.0; });
+    EXPECT_LT(trained.Difference(townhall, 730, 440, 785, 510), 1.0) << "the farmer was not trained";
 
     // A rectangle over the whole view but its interface selects the units, wherever the townhall went; a
     // right click sends them off.
@@ -390,6 +436,9 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     Shell("xdotool sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(400ms);
     SHOT arrived = game.Shot("17-units-selected");
+    // Selected, each unit carries its health bar.
+    EXPECT_GT(arrived.Share(0, 40, 650, 430, BarGreen) * 650 * 390, 20)
+        << "no health bar over the selected units";
     // The walk shows as red (the side's colour) appearing around the goal, on open ground away from the
     // new building (its roof and banners are red too).
     const std::array<int, 2> goal{520, 420};
@@ -437,7 +486,11 @@ TEST(PLAY, AMatchFromTheIntroToItsMenuSurrenderAndQuit)
     game.Home();
     game.ClickAt(400, 350); // the surrender item
     ASSERT_TRUE(ResultShown(game.WaitFor("24-result", 10s, ResultShown))) << "no result after surrender";
-    ASSERT_TRUE(MenuShown(game.WaitFor("25-menu-after-the-match", 15s, MenuShown)));
+    // It waits for the player, longer than any timer would; a click away from its buttons leaves it.
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(ResultShown(game.Shot("25-result-still-shown"))) << "the result went by itself";
+    game.ClickAt(400, 580);
+    ASSERT_TRUE(MenuShown(game.WaitFor("26-menu-after-the-match", 15s, MenuShown)));
     game.HoldKey("Escape");
     EXPECT_EQ(game.WaitForExit(10s), 0);
     // The match's replay, closed whole at the surrender, plays again headless to every state hash the game

@@ -441,7 +441,8 @@ TEST(NetworkHost, RefusesAGameOfAnotherVersionOrOneTooManyAndSaysWhichVersionItI
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(trace[0], "Network: refused a game of version 9.9.9: another program version");
     EXPECT_EQ(trace[1], "Network: refused a game of protocol version 2");
-    EXPECT_EQ(trace.back(), "Network: refused a game of version 0.1.0: every side is taken");
+    EXPECT_EQ(trace.back(),
+              std::string("Network: refused a game of version ") + PROGRAM_VERSION + ": every side is taken");
 }
 
 TEST(NetworkHost, AGameWhoseStateDiffersIsToldTheGameTimeAndItsSideHandedOver)

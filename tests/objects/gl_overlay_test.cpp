@@ -121,4 +121,17 @@ TEST_F(ObjectsGl, TheMarkerOfASelectedUnitRunsFromGreenToRedAndTheBeamShowsOverA
         blue += Channel(c, 0), redness += Channel(c, 16);
     EXPECT_GT(blue, 255 * 100);
     EXPECT_GT(blue, 3 * redness);
+
+    // Destroyed while training, it sinks; its beam goes with it at once, not left floating over the hole.
+    tower.TakeDamage(tower.hitPoints, nullptr);
+    tower.Update(0.5f);
+    device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device.BeginScene(), RESULT_OK);
+    tower.DrawOverlay(0);
+    device.EndScene();
+    PIXELS sunk = Read(device);
+    int64_t left = 0;
+    for (COLOR c : sunk.argb)
+        left += Channel(c, 0);
+    EXPECT_EQ(left, 0) << "the beam of a destroyed tower";
 }

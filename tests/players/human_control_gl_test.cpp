@@ -1,11 +1,14 @@
 // The human side's interface on the GL device with the generated Media: the panel with a farmer's three
 // buttons (one lit under the cursor, one plain, one disabled), the two counters on their bar, the white
-// selection rectangle, and the building preview, green where it may stand and red where not. With
-// VARDEK_SHOTS set the frames are kept there as "interface.png" and "placement.png".
+// selection rectangle, the building preview, green where it may stand and in the colour of refusal (not
+// the side's red) where not, the marks of the tiles under it, the tooltip of a disabled button and the
+// marker of a refused order. With VARDEK_SHOTS set the frames are kept there as "interface.png",
+// "placement.png", "placement-refused.png", "placement-marks.png", "tooltip.png" and "refusal-marker.png".
 #include "../platform/gl/gl_test_support.h"
 #include "plain.h"
 #include "platform/image/texture_loader.h"
 #include "platform/random.h"
+#include "players/button_tooltip.h"
 #include "players/human_control.h"
 #include "stand_in_mouse.h"
 
@@ -56,6 +59,32 @@ class InterfaceGl : public ::testing::Test
             for (int32_t x = r.left; x < r.right; ++x)
                 count += a.At(x, y) != b.At(x, y);
         return count;
+    }
+    template <class TEST> static int Count(const PIXELS& p, RECT r, TEST test)
+    {
+        int count = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+            {
+                const COLOR c = p.At(uint32_t(x), uint32_t(y));
+                count += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+            }
+        return count;
+    }
+    static bool Magenta(int r, int g, int b) { return r > 150 && b > 150 && g < 110; }
+    static void Keep(DEVICE& device, const char* shot)
+    {
+        if (const char* folder = std::getenv("VARDEK_SHOTS"))
+            SaveToPng(device, nullptr, std::string(folder) + "/" + shot);
+    }
+    // A camera over the middle of the plain at a slant, on the device.
+    void LookAtTheMiddle(CAMERA& camera, float height = 14)
+    {
+        camera.Init(&TestDevice());
+        camera.target = {20, 0, -20};
+        camera.eye = {20, height, -30};
+        TestDevice().SetTransform(MATRIX_SLOT::VIEW, camera.ComputeView());
+        TestDevice().SetTransform(MATRIX_SLOT::PROJECTION, camera.ComputeProjection());
     }
     static int Dark(const PIXELS& p, RECT r)
     {
@@ -156,7 +185,7 @@ TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
     // centre, and the roof in the side's red, which a tint multiplied into it would leave black.
     struct SEEN
     {
-        int64_t red = 0, green = 0;
+        int64_t red = 0, green = 0, blue = 0;
     };
     auto preview = [&](int32_t x, int32_t y, const char* shot)
     {
@@ -181,7 +210,8 @@ TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
                 for (int32_t px = centre.x - 10; px <= centre.x + 10; ++px)
                 {
                     COLOR c = p.At(uint32_t(px), uint32_t(py));
-                    seen[i].red += (c >> 16) & 0xFF, seen[i].green += (c >> 8) & 0xFF;
+                    seen[i].red += (c >> 16) & 0xFF, seen[i].green += (c >> 8) & 0xFF,
+                        seen[i].blue += c & 0xFF;
                 }
         }
         return seen;
@@ -194,8 +224,117 @@ TEST_F(InterfaceGl, ThePreviewIsGreenWhereTheBuildingMayStandAndRedWhereNot)
     terrain.GetTile(20, 22)->walkable = 0; // a rock under the footprint
     for (const SEEN& part : preview(19, 21, "placement-refused.png"))
     {
+        // Magenta, not the side's red: the faint green of the free tiles' marks may show through.
         EXPECT_GT(part.red, 441 * 100);
-        EXPECT_EQ(part.green, 0);
+        EXPECT_GT(part.blue, 441 * 100);
+        EXPECT_LT(part.green, part.red / 3);
     }
     EXPECT_TRUE(control.placing); // nothing was clicked
+}
+
+TEST_F(InterfaceGl, TheMarksUnderThePreviewShowWhichTilesAreInTheWay)
+{
+    DEVICE& device = TestDevice();
+    terrain.m_pFogOfWarTexture = MakeTexture(device, 4, 4, std::vector<COLOR>(16, 0xFFFFFFFF));
+    objectVS.SetVector3(objectVS.GetConstant("mapSize"), {40, 40, 0});
+    CAMERA camera;
+    LookAtTheMiddle(camera, 18);
+    control.placing = true;
+    control.placingType = BARRACKS;
+    // A rock in the footprint's border and a slope in the footprint, at its front corner.
+    const MAP_POINT inTheWay[] = {{17, 20}, {21, 25}};
+    for (MAP_POINT t : inTheWay)
+        terrain.GetTile(t.x, t.y)->walkable = 0;
+    mouse.tileX = 19, mouse.tileY = 21;
+    ASSERT_EQ(BeginPixelScene(device), RESULT_OK);
+    device.SetTransform(MATRIX_SLOT::VIEW, camera.ComputeView());
+    device.SetTransform(MATRIX_SLOT::PROJECTION, camera.ComputeProjection());
+    control.RenderPlacement(mouse, camera, objectVS, objectPS);
+    device.EndScene();
+    Keep(device, "placement-marks.png");
+    PIXELS p = Read(device);
+    auto around = [&](MAP_POINT t)
+    {
+        SCREEN_POINT c = control.ProjectToScreen(terrain.TileToWorld(t.x, t.y));
+        return RECT{c.x - 2, c.y - 1, c.x + 3, c.y + 2};
+    };
+    for (MAP_POINT t : inTheWay)
+        EXPECT_EQ(Count(p, around(t), Magenta), 15) << t.x << ", " << t.y;
+    // A free tile of the border, left of the rock: faint green on the black clear.
+    auto faintGreen = [](int r, int g, int b) { return g > 40 && g < 140 && r < 20 && b < 40; };
+    EXPECT_EQ(Count(p, around({17, 23}), faintGreen), 15);
+    // Beyond the border nothing is marked.
+    EXPECT_EQ(Count(p, around({16, 21}), [](int r, int g, int b) { return r + g + b > 0; }), 0);
+}
+
+TEST_F(InterfaceGl, AHoveredDisabledButtonSaysWhatItMakesWhatItCostsAndWhyItIsOff)
+{
+    ASSERT_NE(tooltipFont, nullptr);
+    DEVICE& device = TestDevice();
+    side.unitLimit = 30;
+    static_cast<UNIT&>(*side.AddObject(FARMER, 10, 10, false, false)).selected = true;
+    side.resources = 19.5f; // nothing affordable, and no townhall: the tower lacks everything
+    mouse.x = 690, mouse.y = 560;
+    PIXELS tooltip = DrawPanel();
+    Keep(device, "tooltip.png");
+    mouse.x = 20, mouse.y = 300;
+    PIXELS none = DrawPanel();
+    // Five lines: the name, the cost, no money, no townhall, no barracks.
+    const RECT box = ButtonTooltipBox(5);
+    auto boxFill = [](int r, int g, int b) { return r == 0x10 && g == 0x18 && b == 0x28; };
+    const RECT inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+    const int area = (inside.right - inside.left) * (inside.bottom - inside.top);
+    EXPECT_GT(Count(tooltip, inside, boxFill), area / 2);
+    EXPECT_LT(Count(tooltip, inside, boxFill), area * 19 / 20) << "no text in the box";
+    const int lines = 5, lineHeight = (box.bottom - box.top - 12) / lines;
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    auto reason = [](int r, int g, int b) { return r > 180 && b > 180 && g < 150; };
+    const RECT name{box.left, box.top + 6, box.right, box.top + 6 + lineHeight};
+    const RECT reasons{box.left, box.top + 6 + 2 * lineHeight, box.right, box.bottom - 6};
+    EXPECT_GT(Count(tooltip, name, white), 30);
+    EXPECT_EQ(Count(tooltip, reasons, white), 0);
+    EXPECT_GT(Count(tooltip, reasons, reason), 3 * 30);
+    // Its frame's top edge is gold; without the cursor on a button there is no box.
+    EXPECT_GT(Count(tooltip, {box.left + 4, box.top, box.right - 4, box.top + 1},
+                    [](int r, int g, int b) { return r > 150 && g > 100 && b < 120; }),
+              (box.right - box.left) * 9 / 10);
+    EXPECT_EQ(Differing(none, tooltip, {0, 0, 800, box.top}), 0);
+    EXPECT_EQ(Count(none, inside, boxFill), 0);
+}
+
+TEST_F(InterfaceGl, ARefusedOrderIsMarkedWhereItPointedAndTheMarkFades)
+{
+    DEVICE& device = TestDevice();
+    CAMERA camera;
+    LookAtTheMiddle(camera);
+    const VECTOR3 point = terrain.TileToWorld(20, 22);
+    auto frame = [&](INTERFACE_CLOCK::time_point now)
+    {
+        EXPECT_EQ(BeginPixelScene(device), RESULT_OK);
+        device.SetTransform(MATRIX_SLOT::VIEW, camera.ComputeView());
+        device.SetTransform(MATRIX_SLOT::PROJECTION, camera.ComputeProjection());
+        control.refusal.Draw(device, now);
+        device.EndScene();
+        return Read(device);
+    };
+    const INTERFACE_CLOCK::time_point now = INTERFACE_CLOCK::now();
+    control.refusal.Show(point, now);
+    PIXELS shown = frame(now);
+    Keep(device, "refusal-marker.png");
+    const SCREEN_POINT c = control.ProjectToScreen(point);
+    EXPECT_EQ(Count(shown, {c.x - 1, c.y - 1, c.x + 2, c.y + 2}, Magenta), 9);
+    // A cross facing the player: its bars run along the screen's diagonals, the ground between them clear.
+    auto at = [](const PIXELS& p, int32_t x, int32_t y) { return p.At(uint32_t(x), uint32_t(y)); };
+    for (auto [dx, dy] : {std::pair{8, 8}, {-8, 8}, {8, -8}, {-8, -8}})
+        EXPECT_EQ(Count(shown, {c.x + dx, c.y + dy, c.x + dx + 1, c.y + dy + 1}, Magenta), 1)
+            << dx << ", " << dy;
+    for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {-10, 0}, {0, -10}})
+        EXPECT_EQ(at(shown, c.x + dx, c.y + dy) & 0xFFFFFF, 0u) << dx << ", " << dy;
+    const SCREEN_POINT arm{c.x + 8, c.y + 8};
+    PIXELS fading = frame(now + std::chrono::milliseconds(1000));
+    const COLOR half = at(fading, arm.x, arm.y); // on one bar: the middle has both
+    EXPECT_NEAR(int(half >> 16 & 0xFF), 136, 3); // half magenta over half of the dark rim
+    EXPECT_EQ(half >> 8 & 0xFF, 0u);
+    PIXELS gone = frame(now + std::chrono::milliseconds(1300));
+    EXPECT_EQ(Count(gone, {0, 0, 800, 600}, [](int r, int g, int b) { return r + g + b > 0; }), 0);
 }

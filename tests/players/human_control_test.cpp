@@ -217,6 +217,55 @@ TEST_F(HumanControl, ARightClickOnADeadEnemyStillInItsListTargetsItAndTheAttackE
     EXPECT_NE(soldier.destination, (MAP_POINT{5, 5}));
 }
 
+TEST_F(HumanControl, ARightClickNoSelectedUnitCanCarryOutGivesNoOrderAndMarksWhereItPointed)
+{
+    UNIT& soldier = Unit(red, SOLDIER, 18, 20);
+    soldier.selected = true;
+    // A pond of rock nobody stands on, with an enemy on an island in it.
+    for (int32_t y = 6; y <= 14; ++y)
+        for (int32_t x = 6; x <= 14; ++x)
+            terrain.GetTile(x, y)->walkable = x == 10 && y == 10;
+    const TILE_RECT pond{5, 5, 15, 15};
+    terrain.Relink(&pond);
+    UNIT& islander = Unit(blue, SOLDIER, 10, 10);
+    mouse.tileX = 25, mouse.tileY = 15;
+    mouse.right = true;
+    HandleCommands();
+    ASSERT_EQ(soldier.state, UNIT::Moving);
+    EXPECT_FALSE(control.refusal.shown);
+
+    struct CASE
+    {
+        const char* what;
+        MAP_POINT tile;
+        const MAPOBJECT* under; // the object the cursor is on, or null for the tile
+        VECTOR3 marked;
+    };
+    const CASE cases[] = {
+        {"a move onto rock", {8, 8}, nullptr, terrain.TileToWorld(8, 8)},
+        {"a move onto the island", {10, 10}, nullptr, terrain.TileToWorld(10, 10)},
+        {"an attack on the islander", {12, 12}, &islander, islander.worldPos},
+    };
+    for (const CASE& c : cases)
+    {
+        mouse.Wait();
+        mouse.tileX = c.tile.x, mouse.tileY = c.tile.y;
+        if (c.under)
+            PointAt(*c.under);
+        else
+            PointAtTile(25, 15); // open ground where no enemy is
+        control.HandleCommands(mouse, sides, camera);
+        EXPECT_TRUE(control.commands.empty()) << c.what;
+        EXPECT_TRUE(mouse.delayed) << c.what;
+        EXPECT_TRUE(control.refusal.shown) << c.what;
+        EXPECT_EQ(control.refusal.point, c.marked) << c.what;
+        EXPECT_EQ(control.refusal.Opacity(INTERFACE_CLOCK::now()), 1.0f) << c.what;
+        // The units go on with the order they had.
+        EXPECT_EQ(soldier.destination, (MAP_POINT{25, 15})) << c.what;
+        EXPECT_EQ(soldier.state, UNIT::Moving) << c.what;
+    }
+}
+
 TEST_F(HumanControl, TheMinimapAndThePanelTakeClicksAwayFromSelectionAndOrders)
 {
     UNIT& soldier = Unit(red, SOLDIER, 18, 20);
@@ -481,4 +530,34 @@ TEST_F(HumanControl, APlacementWhoseBuilderIsGoneLaysNothingDown)
     EXPECT_FALSE(control.placing);
     EXPECT_NE(farmer.state, UNIT::GoingToBuild);
     EXPECT_EQ(red.resources, 50);
+}
+
+TEST_F(HumanControl, AClickOnAKindInThePanelKeepsOnlyThoseUnitsSelected)
+{
+    // Farmers in slot 0, soldiers in slot 1, magicians in slot 2; a kind missing leaves no gap.
+    const struct
+    {
+        std::vector<int32_t> types;
+        int32_t clickX, clickY; // a slot's middle
+        int32_t kept;           // the type left selected, −1 for none (a click off the kinds)
+    } cases[] = {
+        {{FARMER, SOLDIER, SOLDIER, MAGICIAN}, 757, 475, SOLDIER},
+        {{FARMER, SOLDIER, MAGICIAN, MAGICIAN}, 690, 555, MAGICIAN},
+        {{SOLDIER, MAGICIAN}, 757, 475, MAGICIAN},
+        {{SOLDIER, MAGICIAN}, 690, 555, -1}, // slot 2 holds nothing with two kinds
+    };
+    for (const auto& c : cases)
+    {
+        PLAYER side{0, {1, 0, 0, 1}, &terrain, SharedDevice()};
+        HUMAN_CONTROL panel(side);
+        for (size_t i = 0; i < c.types.size(); ++i)
+            side.AddObject(c.types[i], 10 + int32_t(i), 10, false, false)->selected = true;
+        STAND_IN_MOUSE click(*SharedDevice());
+        click.left = true, click.x = c.clickX, click.y = c.clickY;
+        panel.RenderPanel(click);
+        for (const auto& object : side.objects)
+            EXPECT_EQ(object->selected, c.kept < 0 || object->type == c.kept)
+                << "type " << object->type << ", click " << c.clickX << "," << c.clickY;
+        EXPECT_EQ(click.delayed, c.kept >= 0) << "a kind's click acts once";
+    }
 }

@@ -98,6 +98,55 @@ TEST(Camera, WheelStepsClampTheDistanceAndSetTheScrollSpeed)
     }
 }
 
+TEST(Camera, AWheelNotchIsAShareOfTheDistanceSoFifteenNotchesCrossMostOfTheRange)
+{
+    STAND_IN_MOUSE mouse;
+    CAMERA camera = LevelCamera();
+    camera.distance = 50.0f;
+    mouse.wheel = 1;
+    camera.Update(mouse, noKeys, noGround, 0.0f);
+    EXPECT_FLOAT_EQ(camera.distance, 42.5f);
+    for (int i = 1; i < 15; ++i)
+        camera.Update(mouse, noKeys, noGround, 0.0f);
+    EXPECT_LT(camera.distance, 5.0f) << "15 notches from the far view reach a close one";
+    // Back out by as many notches lands where it began.
+    camera.distance = 20.0f;
+    for (int i = 0; i < 4; ++i)
+        camera.Update(mouse, noKeys, noGround, 0.0f);
+    mouse.wheel = -1;
+    for (int i = 0; i < 4; ++i)
+        camera.Update(mouse, noKeys, noGround, 0.0f);
+    EXPECT_NEAR(camera.distance, 20.0f, 1e-4f);
+}
+
+TEST(Camera, TheTargetStaysOverTheMapWhereverItIsPushed)
+{
+    STAND_IN_MOUSE mouse;
+    const struct
+    {
+        VECTOR3 start;
+        int32_t x, y; // cursor, at an edge or not
+        VECTOR3 expected;
+    } cases[] = {
+        {{2, 0, -2}, 0, 300, {0, 0, -2}},        // scrolled left off the map: held at its edge
+        {{5, 0, -5}, 400, 0, {5, 0, 0}},         // and off its far edge
+        {{500, 3, 500}, 400, 300, {149, 3, -0}}, // a minimap click or a jump far outside: brought back
+        {{-9, 0, -900}, 400, 300, {0, 0, -149}}, // the opposite corner
+        {{70, 0, -70}, 400, 300, {70, 0, -70}},  // inside, untouched
+    };
+    for (const auto& c : cases)
+    {
+        CAMERA camera = LevelCamera();
+        camera.SetTargetBounds(0, 0, 149, -149);
+        camera.target = c.start;
+        mouse.x = c.x, mouse.y = c.y;
+        camera.Update(mouse, noKeys, noGround, 10.0f);
+        EXPECT_EQ(camera.target.x, c.expected.x) << c.start.x << "," << c.start.z;
+        EXPECT_EQ(camera.target.z, c.expected.z) << c.start.x << "," << c.start.z;
+        EXPECT_EQ(camera.target.y, c.expected.y);
+    }
+}
+
 TEST(Camera, EdgeScrollingMovesAlongTheFlattenedViewAxesAndCornersScrollBoth)
 {
     STAND_IN_MOUSE mouse;

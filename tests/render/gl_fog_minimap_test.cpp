@@ -204,6 +204,7 @@ TEST_F(FogGl, TheCursorHangsFromItsTopLeftCornerAndAYellowMarkerSitsOnThePickedT
     device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, clear, 1.0f, 0);
     ASSERT_EQ(device.BeginScene(), RESULT_OK);
     device.SetRenderState(RENDER_STATE::LIGHTING, 0); // as the effects and the interface leave it
+    mouse.DrawGroundMarker();
     mouse.DrawCursor();
     device.EndScene();
     Keep(nullptr, "cursor.png");

@@ -1,3 +1,4 @@
+#include "reference.h"
 #include "terrain/heightmap.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,27 @@ TEST(FillPerlin, TwoByTwoGridGivesTheKnownLevels)
     HEIGHTMAP grid(2, 2, 255.0f);
     grid.FillPerlin(0, 1.0f, 0.5f, 1);
     EXPECT_EQ(grid.heights, (std::vector<float>{91, 95, 123, 125}));
+}
+
+// The fills of a match's map (base, detail and vegetation noise on 150 × 150), odd sizes and zooms, and
+// no octave at all: the same bits as working every point out on its own.
+TEST(FillPerlin, GivesTheHeightsOfTheFillPointByPoint)
+{
+    struct CASE
+    {
+        int32_t columns, rows, seed;
+        float zoom, persistence;
+        int32_t octaves;
+    } cases[] = {{150, 150, 1999, 1.0f, 0.7f, 7}, {150, 150, 17, 2.5f, 0.8f, 3},
+                 {150, 150, 999, 5.5f, 0.9f, 7},  {37, 91, -5, 3.3f, 1.7f, 9},
+                 {1, 1, 4, 1.0f, 0.5f, 2},        {20, 10, 3, 1.0f, 0.5f, 0}};
+    for (const CASE& c : cases)
+    {
+        HEIGHTMAP fast(c.columns, c.rows, 20.0f), literal(c.columns, c.rows, 20.0f);
+        fast.FillPerlin(c.seed, c.zoom, c.persistence, c.octaves);
+        ReferenceFillPerlin(literal, c.seed, c.zoom, c.persistence, c.octaves);
+        EXPECT_EQ(fast.heights, literal.heights) << c.columns << " × " << c.rows << ", seed " << c.seed;
+    }
 }
 
 TEST(FillPerlin, EveryHeightIsOneOf256StepsEvenWhenTheOctavesOverflow)

@@ -156,6 +156,39 @@ static float PatchMeshDistance(const TERRAIN_PATCH& patch, const VECTOR3& origin
     return hit.distance;
 }
 
+void ReferenceFillPerlin(HEIGHTMAP& grid, int32_t seed, float zoom, float persistence, int32_t octaves)
+{
+    auto power = [](float base, int32_t exponent)
+    {
+        float result = 1.0f;
+        for (; exponent > 0; exponent >>= 1, base *= base)
+            if (exponent & 1) result *= base;
+        return result;
+    };
+    for (int32_t i = 0; i < grid.rows; ++i)
+        for (int32_t j = 0; j < grid.columns; ++j)
+        {
+            float x = zoom * (static_cast<float>(j) / static_cast<float>(grid.columns));
+            float y = zoom * (static_cast<float>(i) / static_cast<float>(grid.rows));
+            float sum = 0.0f;
+            for (int32_t k = 0; k < octaves; ++k)
+            {
+                float frequency = power(2.0f, k), amplitude = power(persistence, k);
+                float fx = frequency * x, fy = frequency * y;
+                int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+                float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+                int32_t n = static_cast<int32_t>(static_cast<uint32_t>(ix) + 57u * static_cast<uint32_t>(iy) +
+                                                 static_cast<uint32_t>(seed));
+                float top = CosineInterpolate(IntegerNoise(n), IntegerNoise(n + 1), tx);
+                float bottom = CosineInterpolate(IntegerNoise(n + 57), IntegerNoise(n + 58), tx);
+                sum += CosineInterpolate(top, bottom, ty) * amplitude;
+            }
+            float scaled = std::clamp(128.0f + 128.0f * sum, 0.0f, 255.0f);
+            grid.heights[j + static_cast<size_t>(i) * grid.columns] =
+                static_cast<float>(static_cast<int32_t>(scaled)) / 255.0f * grid.maxHeight;
+        }
+}
+
 std::vector<uint8_t> ReferenceShadows(const TERRAIN& terrain)
 {
     const int32_t pitch = GROUND_MAP_SIZE;

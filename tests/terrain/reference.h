@@ -1,7 +1,8 @@
 // The literal algorithms the fast path search and light map must agree with, kept for the tests and
 // benchmarks only: the search resets every tile and scans an append-ordered open list; the reach test sweeps
 // its box; the region labels are swept over the whole map until a sweep changes nothing; the light map casts
-// every sun ray at every patch box and patch surface. Also the test maps they are run on.
+// every sun ray at every patch box and patch surface; the noise fills every point on its own. Also the test
+// maps they are run on.
 #pragma once
 
 #include "terrain/path_scoring.h"
@@ -19,6 +20,9 @@ bool ReferenceCanReach(TERRAIN& terrain, const MAPOBJECT* unit, int32_t unitX, i
 
 // The region label of every tile, in grid order.
 std::vector<int32_t> ReferenceRegions(const TERRAIN& terrain);
+
+// HEIGHTMAP::FillPerlin as first written: every octave's cell and cosines worked out at every point.
+void ReferenceFillPerlin(HEIGHTMAP& grid, int32_t seed, float zoom, float persistence, int32_t octaves);
 
 // Light-map bytes before the blur, rows of GROUND_MAP_SIZE.
 std::vector<uint8_t> ReferenceShadows(const TERRAIN& terrain);

@@ -242,3 +242,53 @@ TEST(CanReach, GivesTheSweptAnswerOnCrowdedMaps)
     EXPECT_GT(reached, 1000);
     EXPECT_GT(refused, 1000);
 }
+
+namespace
+{
+// The occupied tiles of a row span, as the scans for objects see them: the tiles named in column order.
+std::vector<int32_t> OccupiedColumns(const TERRAIN& terrain, int32_t y, int32_t left, int32_t right)
+{
+    std::vector<int32_t> columns;
+    terrain.ForEachOccupied(y, left, right, [&](const MAP_TILE& tile) { columns.push_back(tile.x); });
+    return columns;
+}
+} // namespace
+
+// A 150-tile row spans three words of bits: spans that start, end and cross at the word edges, tiles
+// claimed and released, and occupants written by hand, which count once the grid is built again.
+TEST(ForEachOccupied, NamesTheOccupiedTilesOfASpanInColumnOrderAcrossWordEdges)
+{
+    TERRAIN terrain;
+    MakePlain(terrain, 150, 3);
+    for (int32_t x : {0, 63, 64, 127, 128, 149})
+        terrain.SetOccupant(*terrain.GetTile(x, 1), StandIn(x % 8));
+    terrain.SetOccupant(*terrain.GetTile(70, 0), StandIn(1));
+    struct CASE
+    {
+        int32_t left, right;
+        std::vector<int32_t> columns;
+    } cases[] = {{0, 149, {0, 63, 64, 127, 128, 149}},
+                 {0, 0, {0}},
+                 {1, 62, {}},
+                 {63, 64, {63, 64}},
+                 {64, 127, {64, 127}},
+                 {65, 126, {}},
+                 {127, 128, {127, 128}},
+                 {129, 149, {149}},
+                 {149, 149, {149}},
+                 {5, 4, {}}};
+    for (const CASE& c : cases)
+        EXPECT_EQ(OccupiedColumns(terrain, 1, c.left, c.right), c.columns) << c.left << " … " << c.right;
+    EXPECT_EQ(OccupiedColumns(terrain, 0, 0, 149), std::vector<int32_t>{70});
+    EXPECT_TRUE(OccupiedColumns(terrain, 2, 0, 149).empty());
+
+    terrain.SetOccupant(*terrain.GetTile(64, 1), nullptr);
+    terrain.SetOccupant(*terrain.GetTile(149, 1), nullptr);
+    EXPECT_EQ(OccupiedColumns(terrain, 1, 0, 149), (std::vector<int32_t>{0, 63, 127, 128}));
+
+    terrain.GetTile(5, 2)->occupant = StandIn(3);
+    EXPECT_TRUE(OccupiedColumns(terrain, 2, 0, 149).empty());
+    terrain.BuildTiles();
+    EXPECT_EQ(OccupiedColumns(terrain, 2, 0, 149), std::vector<int32_t>{5});
+    EXPECT_EQ(OccupiedColumns(terrain, 1, 0, 149), (std::vector<int32_t>{0, 63, 127, 128}));
+}

@@ -2,7 +2,8 @@
 // out for map makers and for checking generation: DIR/map.json (the grids and the objects), alpha.png and
 // light.png (the ground alpha map and the sun light map), and with --landscape the minimap's landscape
 // picture drawn on the GL device. The game reads "Media/..." from its working folder, so the tool works
-// from the folder that holds the Media folder it was given (by default the one beside the program).
+// from the folder that holds the Media folder it was given (by default the game's, platform/data_folder.h).
+#include "platform/data_folder.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "platform/gl/gl_device.h"
@@ -32,16 +33,18 @@ constexpr const char* MASK_FILE = "Media/heightmaps/hm.jpg"; // the mask picture
 
 static const char* const USAGE_TEXT =
     "usage: vardek-map --seed N --out DIR [--media MEDIA] [--landscape]\n"
+    "       vardek-map --version\n"
     "  Builds the map of a new match whose generator was seeded with N (0 ... 4294967295) and writes\n"
     "  DIR/map.json, DIR/alpha.png and DIR/light.png (DIR is made when missing). MEDIA is the game's\n"
-    "  folder named Media, by default the one beside this program. --landscape also draws\n"
-    "  DIR/landscape.png on the GL device (needs a display).\n";
+    "  folder named Media, by default the one in $VARDEK_DATA when it is set, else the one beside this\n"
+    "  program, else the install's. --landscape also draws DIR/landscape.png on the GL device (needs a\n"
+    "  display).\n";
 
 struct OPTIONS
 {
     uint32_t seed = 0;      // what the match's generator is seeded with
     std::string out;        // folder the files go into; made when missing
-    std::string media;      // the Media folder to read; empty: the one beside the program
+    std::string media;      // the Media folder to read; empty: the game's
     bool landscape = false; // also draw the minimap's picture on the GL device
 };
 
@@ -67,17 +70,18 @@ static std::string TakeText(int argc, char** argv, int& i, std::string& value)
     return value.empty() ? Shown(option) + " needs a value that is not empty" : "";
 }
 
-// Reads the arguments; the empty text when they ask for a map (or for help), else what is wrong.
-static std::string ParseArguments(int argc, char** argv, OPTIONS& options, bool& help)
+// Reads the arguments; the empty text when they ask for a map (or for help or the version), else what is
+// wrong.
+static std::string ParseArguments(int argc, char** argv, OPTIONS& options, bool& help, bool& version)
 {
     bool haveSeed = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         std::string fault;
-        if (arg == "--help")
+        if (arg == "--help" || arg == "--version")
         {
-            help = true;
+            (arg == "--help" ? help : version) = true;
             return "";
         }
         if (arg == "--seed")
@@ -121,8 +125,19 @@ static std::string PictureFault(const std::string& path)
 static bool EnterMediaParent(const std::string& given)
 {
     std::error_code error;
-    fs::path media = given.empty() ? fs::read_symlink("/proc/self/exe", error).parent_path() / "Media"
-                                   : fs::absolute(given, error);
+    if (given.empty())
+    {
+        const DATA_FOLDER data = FindDataFolder();
+        if (data.path.empty())
+        {
+            std::fprintf(stderr, "vardek-map: no Media folder %s\n", data.fault.c_str());
+            return false;
+        }
+        if (chdir(data.path.c_str()) == 0) return true;
+        std::fprintf(stderr, "vardek-map: cannot enter %s: %s\n", data.path.c_str(), std::strerror(errno));
+        return false;
+    }
+    fs::path media = fs::absolute(given, error);
     media = media.lexically_normal();
     if (!media.has_filename()) media = media.parent_path(); // "Media/" names the folder itself
     if (!fs::is_directory(media, error))
@@ -274,11 +289,16 @@ static bool WriteMapFiles(const TERRAIN& terrain, const std::vector<uint8_t>& ma
 int main(int argc, char** argv)
 {
     OPTIONS options;
-    bool help = false;
-    const std::string fault = ParseArguments(argc, argv, options, help);
+    bool help = false, version = false;
+    const std::string fault = ParseArguments(argc, argv, options, help, version);
     if (help)
     {
         std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    if (version)
+    {
+        std::puts("vardek-map " VARDEK_VERSION);
         return 0;
     }
     if (!fault.empty())

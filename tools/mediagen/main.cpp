@@ -1,6 +1,6 @@
 // vardek-mediagen: writes the game's whole Media folder (everything but the hand-written shaders, which
-// the build copies beside it). The families run side by side; each one's output depends only on its own
-// code, so every run gives the same bytes.
+// the build copies beside it), or the icon the install gives the desktop. The families run side by side;
+// each one's output depends only on its own code, so every run gives the same bytes.
 
 #include "platform/file_input.h"
 #include "tools/mediagen/media_families.h"
@@ -13,8 +13,10 @@
 
 static const char* const USAGE_TEXT =
     "usage: vardek-mediagen DIR\n"
+    "       vardek-mediagen --icons DIR\n"
     "  Writes the game's Media folder into DIR (made when missing): pictures, models, the intro video and\n"
-    "  the music, the same bytes on every run. The shaders are not written: the build copies them in.\n";
+    "  the music, the same bytes on every run. The shaders are not written: the build copies them in.\n"
+    "  --icons writes the game's icon instead, DIR/NxN/apps/vardek.png at each size of the icon theme.\n";
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,13 @@ int main(int argc, char** argv)
     {
         std::fputs(USAGE_TEXT, stdout);
         return 0;
+    }
+    if (argc == 3 && argv[1] == std::string("--icons") && *argv[2])
+    {
+        std::string error;
+        if (WriteIcons(argv[2], error)) return 0;
+        std::fprintf(stderr, "vardek-mediagen: %s\n", error.c_str());
+        return 1;
     }
     // Any other option is a mistake, not a folder to fill; a folder with such a name is given as ./-name.
     auto shown = [](const char* text) { return "'" + PrintableText(text, 100) + "'"; };
@@ -36,7 +45,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vardek-mediagen: %s\n%s", fault.c_str(), USAGE_TEXT);
         return 2;
     }
-    for (const char* folder : {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music"})
+    for (const char* folder :
+         {"heightmaps", "textures", "meshes", "units", "cursor", "avi", "music", "sounds"})
     {
         const std::filesystem::path path = std::filesystem::path(media) / folder;
         std::error_code error;

@@ -1,7 +1,8 @@
 // The three music tracks, composed here note by note and synthesised by the generator's instruments: the
 // intro fanfare (as long as the intro video), a calm folk loop in D dorian for peace (harp, flute, pad,
 // hand drum) and a driving loop in D minor for battle (drums, low string ostinato, brass), encoded with
-// LAME. The writer's gapless tag keeps the decoded lengths exact, so the loops join seamlessly.
+// LAME; and the alert, a short call of two horn notes over a drum that tells the player of an attack out
+// of view. The writer's gapless tag keeps the decoded lengths exact, so the loops join seamlessly.
 
 #include "tools/mediagen/media_families.h"
 #include "tools/mediagen/synth.h"
@@ -136,6 +137,20 @@ std::vector<float> Intro(float seconds)
     return out;
 }
 
+std::vector<float> Alert()
+{
+    std::vector<NOTE> notes;
+    // A rising fourth, twice, loud enough to be heard over the battle loop but short.
+    for (int k = 0; k < 2; ++k)
+    {
+        const float at = k * 0.3f;
+        notes.push_back({at, 0.12f, 69, 0.8f, VOICE::BRASS, 0});
+        notes.push_back({at + 0.12f, 0.14f, 74, 0.9f, VOICE::BRASS, 0});
+        notes.push_back({at, 0.1f, 0, 0.8f, VOICE::TAIKO, 0});
+    }
+    return Render(notes, ALERT_SECONDS, false, 0.2f);
+}
+
 } // namespace
 
 bool WriteMusic(const std::string& media)
@@ -153,6 +168,7 @@ bool WriteMusic(const std::string& media)
     auto intro = track("i.mp3", [] { return Intro(INTRO_SECONDS); });
     auto peace = track("1.mp3", PeaceLoop);
     auto battle = track("2.mp3", BattleLoop);
-    bool a = intro.get(), b = peace.get(), c = battle.get();
-    return a && b && c;
+    auto alert = track("../sounds/alert.mp3", Alert);
+    bool a = intro.get(), b = peace.get(), c = battle.get(), d = alert.get();
+    return a && b && c && d;
 }

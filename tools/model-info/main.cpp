@@ -15,6 +15,7 @@ namespace
 {
 const char* const USAGE_TEXT =
     "usage: model-info FILE.x\n"
+    "       model-info --version\n"
     "  Prints what a .x model holds as the game loads it: the frame tree, every mesh container (vertices,\n"
     "  faces, subsets, materials and their textures, bones) and the animation sets with their periods.\n";
 
@@ -114,6 +115,11 @@ int main(int argc, char** argv)
     if (path == "--help")
     {
         std::fputs(USAGE_TEXT, stdout);
+        return 0;
+    }
+    if (path == "--version")
+    {
+        std::puts("model-info " VARDEK_VERSION);
         return 0;
     }
     // A file whose name starts with '-' is given as ./-name.

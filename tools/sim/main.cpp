@@ -1,10 +1,11 @@
-// vardek-sim: plays a match with no window on the headless device, with the game's own Media from beside
-// the program, and prints one JSON object describing how it ended. The same arguments give the same
-// output apart from wallSeconds.
+// vardek-sim: plays a match with no window on the headless device, with the game's own Media from its
+// data folder (platform/data_folder.h), and prints one JSON object describing how it ended. The same
+// arguments give the same output apart from wallSeconds.
 #include "app/match.h"
 #include "app/match_settings.h"
 #include "app/state_hash.h"
 #include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/file_input.h"
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
@@ -33,10 +34,12 @@ static const char* const USAGE_TEXT =
     "                  [--step MS] [--difficulty D[,D...]] [--all-computer] [--scoring one|eight]\n"
     "                  [--standstill] [--help]\n"
     "       vardek-sim --replay FILE\n"
+    "       vardek-sim --version\n"
     "       vardek-sim --host [--port P] [--port-file F] [--people N] [--pace X] [--record F] [--silence S]\n"
     "                  [settings as above]\n"
     "       vardek-sim --join HOST:PORT [--name N] [--record F] [--silence S] [--lie]\n"
-    "  Plays a match headless with the Media beside the program and prints the result as JSON.\n"
+    "  Plays a match headless with the game's Media and prints the result as JSON. The Media is the one in\n"
+    "  $VARDEK_DATA when it is set, else the one beside the program, else the install's.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
     "  --sides N       number of sides (default 4)\n"
     "  --unit-limit N  each side's unit limit (default 30)\n"
@@ -77,6 +80,7 @@ struct OPTIONS
     PATH_SCORING scoring = FastestPathScoring();
     bool standstill = false;
     bool help = false;            // print the usage on stdout and play nothing
+    bool version = false;         // print the version and play nothing
     const char* replay = nullptr; // a recorded match to check instead
     NET_OPTIONS net;              // a networked game instead, with --host or --join
 };
@@ -119,9 +123,9 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
         const std::string arg = argv[i];
         const std::string shown = "'" + PrintableText(arg, 100) + "'";
         if (!given.insert(arg).second) return shown + " is given twice";
-        if (arg == "--help")
+        if (arg == "--help" || arg == "--version")
         {
-            o.help = true;
+            (arg == "--help" ? o.help : o.version) = true;
             continue;
         }
         if (arg == "--all-computer" || arg == "--standstill" || arg == "--host" || arg == "--lie")
@@ -184,7 +188,7 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
         if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
     // A replay brings its own seed and settings.
-    if (o.replay && given.size() != 1 + (o.help ? 1 : 0)) return "'--replay' takes no other option";
+    if (o.replay && given.size() != 1u + o.help + o.version) return "'--replay' takes no other option";
     if (o.net.host && !o.net.join.empty()) return "'--host' and '--join' go apart";
     if (o.net.host && o.net.people > o.sides) return "'--people' is more than '--sides'";
     return "";
@@ -286,25 +290,27 @@ int main(int argc, char** argv)
         std::fputs(USAGE_TEXT, stdout);
         return 0;
     }
+    if (options.version)
+    {
+        std::puts("vardek-sim " VARDEK_VERSION);
+        return 0;
+    }
     if (!options.haveSeed) options.seed = TickCount();
     // Named from where the runner was started, before it moves beside its Media.
     const std::string replayPath = options.replay ? std::filesystem::absolute(options.replay).string() : "";
     for (std::string* path : {&options.net.record, &options.net.portFile})
         if (!path->empty()) *path = std::filesystem::absolute(*path).string();
 
-    // The game reads Media from its working directory; the runner's is the folder it was built into. The
-    // trace log is never opened: the runner leaves no file behind, neither where it was started nor
-    // beside its Media, where it would replace the game's own.
+    // The game reads "Media/..." from its working folder; the runner's is the data folder, found as the
+    // game finds it. The trace log is never opened: the runner leaves no file behind, neither where it was
+    // started nor beside its Media, where it would replace the game's own.
+    const DATA_FOLDER data = FindDataFolder();
     std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) std::filesystem::current_path(self.parent_path(), error);
-    const bool media = !error && std::filesystem::is_directory("Media", error);
-    if (!media)
+    if (!data.path.empty()) std::filesystem::current_path(data.path, error);
+    if (data.path.empty() || error)
     {
-        // Missing is the common case and says enough; anything else (a symlink loop) is named.
-        const bool odd = error && error != std::errc::no_such_file_or_directory;
-        std::fprintf(stderr, "vardek-sim: no Media folder beside the program%s%s\n", odd ? ": " : "",
-                     odd ? error.message().c_str() : "");
+        std::fprintf(stderr, "vardek-sim: no Media folder %s\n",
+                     error ? ("in " + data.path + ": " + error.message()).c_str() : data.fault.c_str());
         return 1;
     }
 

@@ -32,7 +32,7 @@ TEST(MediaGenerator, SecondRunWritesEveryFileTheGameReadsWithTheSameBytes)
         "units/2.x",         "units/3.x",       "textures/ui.dds", "textures/1.dds",  "textures/2.dds",
         "textures/3.dds",    "textures/5.dds",  "textures/6.dds",  "textures/7.dds",  "textures/8.dds",
         "textures/sm.dds",   "textures/me.jpg", "textures/me.dds", "textures/mi.dds", "cursor/cs.dds",
-        "avi/du.avi",        "music/i.mp3",     "music/1.mp3",     "music/2.mp3"};
+        "avi/du.avi",        "music/i.mp3",     "music/1.mp3",     "music/2.mp3",     "sounds/alert.mp3"};
     for (const char* name : gameFiles)
         EXPECT_TRUE(std::filesystem::exists(media + "/" + name)) << name;
 

@@ -34,16 +34,19 @@ TEST(MediaSoundVideo, IntroVideoPlaysTenSecondsOfHalfScreenFrames)
     }
 }
 
-TEST(MediaSoundVideo, MusicTracksLastAsLongAsTheyShould)
+TEST(MediaSoundVideo, MusicTracksAndTheAlertLastAsLongAsTheyShould)
 {
     struct CASE
     {
         const char* name;
         double seconds;
     };
-    // the intro as long as the video; the loops whole bars: 12 of 4 beats at 88 a minute, 16 at 140
-    const CASE cases[] = {
-        {"music/i.mp3", 10.0}, {"music/1.mp3", 12 * 4 * 60.0 / 88}, {"music/2.mp3", 16 * 4 * 60.0 / 140}};
+    // the intro as long as the video; the loops whole bars: 12 of 4 beats at 88 a minute, 16 at 140; the
+    // alert short enough not to drown the next one
+    const CASE cases[] = {{"music/i.mp3", 10.0},
+                          {"music/1.mp3", 12 * 4 * 60.0 / 88},
+                          {"music/2.mp3", 16 * 4 * 60.0 / 140},
+                          {"sounds/alert.mp3", 0.8}};
     for (const CASE& c : cases)
     {
         AUDIO_TRACK track;

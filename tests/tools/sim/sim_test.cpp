@@ -214,12 +214,16 @@ TEST(Sim, WithoutMediaBesideItItSaysSoAndPlaysNothing)
     std::filesystem::copy_file(VARDEK_BIN_DIR "/vardek-sim", folder.Path("vardek-sim"));
     std::filesystem::create_directories(folder.Path("elsewhere/Media")); // the working folder's is not used
     const std::string command =
-        "cd '" + folder.Path("elsewhere") + "' && ../vardek-sim --seconds 1 >out 2>err";
+        "cd '" + folder.Path("elsewhere") + "' && env -u VARDEK_DATA ../vardek-sim --seconds 1 >out 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("elsewhere/err"));
-    EXPECT_EQ(std::string(err.begin(), err.end()), "vardek-sim: no Media folder beside the program\n");
+    const std::string where = folder.Path("").substr(0, folder.Path("").size() - 1);
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "vardek-sim: no Media folder beside the program in " + where + ", nor in " +
+                  std::filesystem::path(where).parent_path().string() +
+                  "/share/vardek (set VARDEK_DATA to the folder that holds Media)\n");
     EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("elsewhere/out")).empty());
 }
 
@@ -231,11 +235,13 @@ TEST(Sim, FilesItCannotReadOrWriteAreNamedWithExitCodeOne)
         const char* name;
         const char*
             media; // "real": the build's own install; "loop": a copy whose Media is a symbolic link loop
-        const char* outTo; // where stdout goes
-        const char* stderrText;
+        const char* outTo;      // where stdout goes
+        const char* stderrText; // {} stands for the copy's folder, {..} for the one that holds it
     } cases[] = {
         {"Media a symbolic link loop", "loop", "out",
-         "vardek-sim: no Media folder beside the program: Too many levels of symbolic links\n"},
+         "vardek-sim: no Media folder beside the program in {} (Media: Too many levels of symbolic links), "
+         "nor "
+         "in {..}/share/vardek (set VARDEK_DATA to the folder that holds Media)\n"},
         {"full disk", "real", "/dev/full", "vardek-sim: cannot write the result: No space left on device\n"},
     };
     for (const auto& c : cases)
@@ -249,13 +255,18 @@ TEST(Sim, FilesItCannotReadOrWriteAreNamedWithExitCodeOne)
             if (c.media == std::string("loop"))
                 std::filesystem::create_symlink("Media", folder.Path("Media"));
         }
-        const std::string command = "cd '" + folder.Path("") + "' && '" + program +
+        const std::string command = "cd '" + folder.Path("") + "' && env -u VARDEK_DATA '" + program +
                                     "' --seed 1 --seconds 1 >" + c.outTo + " 2>err </dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
         const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(folder.Path("err"));
-        EXPECT_EQ(std::string(err.begin(), err.end()), c.stderrText) << c.name;
+        const std::filesystem::path copy = std::filesystem::path(folder.Path("")).parent_path();
+        std::string text = c.stderrText;
+        for (const auto& [mark, path] : {std::pair{"{}", copy}, std::pair{"{..}", copy.parent_path()}})
+            if (const size_t at = text.find(mark); at != std::string::npos)
+                text.replace(at, std::string(mark).size(), path.string());
+        EXPECT_EQ(std::string(err.begin(), err.end()), text) << c.name;
         EXPECT_TRUE(SCRATCH_FOLDER::Read(folder.Path("out")).empty()) << c.name;
     }
 }
