@@ -233,19 +233,22 @@ void MoveAndBuild(GAME_WINDOW& game, const std::string& prefix, const std::funct
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(FindFarmer(game.Shot(prefix + "-walked"), colour, x, y)) << prefix << ": the farmer is gone";
     game.ClickAt(x, y);
-    // The button, then the site: while one is chosen the building follows the cursor, all red where it
-    // cannot stand. The cursor goes over a grid around the farmer; the least red place takes it, and the
-    // panel, hidden while a site is chosen, comes back.
+    // The button, then the site: while one is chosen the building follows the cursor, tinted red where
+    // it cannot stand (and green where it can). The cursor goes over a grid around the farmer, kept where
+    // the building stays in view; the least red and most green place takes it, and the panel, hidden
+    // while a site is chosen, comes back.
     game.ClickAt(690, 475);
-    auto tinted = [](RGB c) { return c.r > 40 && 4 * c.g < c.r && 4 * c.b < c.r; };
+    auto red = [](RGB c) { return c.r > 40 && 4 * c.g < c.r && 4 * c.b < c.r; };
+    auto green = [](RGB c) { return c.g > 60 && 3 * c.r < c.g && 3 * c.b < c.g; };
     int bestX = x, bestY = y + 30;
-    double best = 2;
-    for (int dy = -80; dy <= 160; dy += 60)
+    double best = -2;
+    for (int dy = -80; dy <= 120; dy += 50)
         for (int dx = -140; dx <= 140; dx += 70)
         {
-            game.MoveTo(std::clamp(x + dx, 20, 620), std::clamp(y + dy, 40, 560));
-            const double red = game.Shot(prefix + "-placing").Share(100, 60, 640, 560, tinted);
-            if (red < best) best = red, bestX = game.cursorX, bestY = game.cursorY;
+            game.MoveTo(std::clamp(x + dx, 120, 540), std::clamp(y + dy, 120, 400));
+            const SHOT shot = game.Shot(prefix + "-placing");
+            const double score = shot.Share(100, 60, 640, 560, green) - shot.Share(100, 60, 640, 560, red);
+            if (score > best) best = score, bestX = game.cursorX, bestY = game.cursorY;
         }
     game.ClickAt(bestX, bestY);
     game.MoveTo(520, 560);
