@@ -171,7 +171,10 @@ int32_t APPLICATION::Update(float elapsed)
     if (m_introActive)
         UpdateIntro(elapsed);
     else if (m_menuActive)
+    {
         m_mouse.Update();
+        UpdateLobby();
+    }
     else if (m_resultActive)
         UpdateResult(elapsed);
     else
@@ -195,7 +198,8 @@ void APPLICATION::HandleEscape()
 
 void APPLICATION::HandleMatchKeys()
 {
-    if (!m_pInput) return;
+    // A networked match is not one game's to hold or hasten.
+    if (!m_pInput || m_pLink) return;
     if (m_pInput->TakePress(KEY_PAUSE).pressed || m_pInput->TakePress(KEY_P).pressed) m_paused = !m_paused;
     if (m_pInput->TakePress(KEY_PRIOR).pressed) m_pace = std::min(m_pace + 1, int32_t(std::size(PACES)) - 1);
     if (m_pInput->TakePress(KEY_F1).pressed) m_helpShown = !m_helpShown;
@@ -290,12 +294,13 @@ void APPLICATION::UpdateResult(float)
         LeaveResult();
 }
 
-void APPLICATION::StartRecording()
+void APPLICATION::StartRecording(const std::optional<MATCH_SETUP>& setup)
 {
     StopRecording();
     if (m_replayFolder.empty()) return;
     std::string error;
-    const REPLAY_HEADER header = HeaderOf(m_match, m_seed, MATCH::SetupFromSettings(playerCountSetting));
+    const REPLAY_HEADER header =
+        HeaderOf(m_match, m_seed, setup.value_or(MATCH::SetupFromSettings(playerCountSetting)));
     if (!m_replay.Open(NewReplayName(), header, error))
         TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
 }
@@ -326,6 +331,8 @@ void APPLICATION::HandleSaveKeys()
 
 bool APPLICATION::SaveGame()
 {
+    // A networked match is the host's stream: no one game keeps or loads it.
+    if (m_pLink) return false;
     PLAYER* human = Human();
     if (m_savePath.empty() || !human || !m_humanControl) return false;
     if (!m_replay.IsOpen())
@@ -352,6 +359,7 @@ bool APPLICATION::SaveGame()
 
 bool APPLICATION::LoadGame()
 {
+    if (m_pLink) return false;
     if (m_savePath.empty()) return false;
     SAVED_GAME saved;
     std::string error;
@@ -419,6 +427,7 @@ void APPLICATION::StopRecording()
 
 void APPLICATION::EndMatch()
 {
+    LeaveLink();
     StopRecording();
     m_playback = {};
     m_match.terrain.Release();
@@ -441,9 +450,15 @@ void APPLICATION::UpdateMatch(float elapsed)
             m_mouse, *m_pInput, [&terrain](float x, float z) { return terrain.GroundHeight(x, z); }, elapsed);
         m_mouse.Update(m_match.terrain);
         CrossFadeStep(m_music, m_musicVolume, m_musicSelect, elapsed, MusicVolumeFactor() * PAUSED_MUSIC);
+        // A networked match runs on under the menu, for the others; this game's person orders nothing.
+        if (m_pLink && PlayLinked(elapsed * PACES[m_pace], {}))
+        {
+            StopRecording();
+            ShowResult();
+        }
         return;
     }
-    if (!m_playback.active) HandleSaveKeys();
+    if (!m_playback.active && !m_pLink) HandleSaveKeys(); // a networked match is the host's to keep
     // The orders of the last frame's update and render act first in this one (app/match.h).
     if (m_humanControl)
     {
@@ -483,11 +498,14 @@ void APPLICATION::UpdateMatch(float elapsed)
             m_alertSound.Play();
         }
     };
-    const bool over =
-        m_playback.active ? PlaybackFrames(elapsed, hooks) : m_match.Update(matchElapsed, hooks);
+    // A networked match's link runs and records its own frames.
+    const bool linked = m_pLink != nullptr;
+    const bool over = linked              ? PlayLinked(matchElapsed, hooks)
+                      : m_playback.active ? PlaybackFrames(elapsed, hooks)
+                                          : m_match.Update(matchElapsed, hooks);
     // A full disk or a folder gone while recording: one trace line, and the match plays on unrecorded.
     std::string error;
-    if (m_replay.IsOpen() && !m_replay.Frame(matchElapsed, m_match, error))
+    if (!linked && m_replay.IsOpen() && !m_replay.Frame(matchElapsed, m_match, error))
         TRACE_LOG().Write(("Replay not recorded: " + error).c_str());
     if (over)
     {
@@ -536,6 +554,7 @@ void APPLICATION::RenderMenuState()
     art.items = m_pMenuItems.get();
     std::error_code ignored;
     art.canContinue = !m_savePath.empty() && std::filesystem::exists(m_savePath, ignored);
+    if (RenderLobbyState(art)) return;
     APP_MOUSE mouse(m_mouse);
     if (m_optionsActive)
     {
@@ -574,6 +593,8 @@ void APPLICATION::RenderMenuState()
     case MENU_CHOICE::NONE:
         break;
     }
+    RenderJoinLastLine(art);
+    RenderLinkNotice();
     m_mouse.DrawCursor();
 }
 
@@ -650,6 +671,7 @@ void APPLICATION::RenderMatchState()
     }
     else if (m_paused && m_pFont)
         m_pFont->DrawText(PAUSED_TEXT, PAUSED_TEXT_RECT, TEXT_CENTER | TEXT_NOCLIP, 0xFFFFFFFF);
+    RenderLinkNotice();
 }
 
 void APPLICATION::NewMatch()
@@ -757,6 +779,7 @@ int32_t APPLICATION::Cleanup()
         {
         }
     };
+    guarded([this] { LeaveLink(); });
     guarded([this] { StopRecording(); });
     guarded(
         [this]

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/match.h"
+#include "app/match_link.h"
 #include "app/match_menu.h"
 #include "app/music_track.h"
 #include "app/replay.h"
@@ -54,6 +55,8 @@ inline float ElapsedSeconds(uint32_t now, uint32_t previous)
 {
     return float(int32_t(now - previous)) * 0.001f;
 }
+
+struct MENU_ART;
 
 class APPLICATION
 {
@@ -100,6 +103,8 @@ class APPLICATION
     bool MatchHeld() const { return m_paused || m_matchMenuOpen; }
     // The result screen's seed line: the seed label and the match's seed.
     std::string SeedText() const { return ::SeedText(m_seed); }
+    // A networked match's lobby at once, past the intro, on link (app/linked_match.cpp).
+    void ShowLobby(MATCH_LINK* link);
     // The human side, or null between matches.
     PLAYER* Human() const { return m_match.Human(); }
 
@@ -167,6 +172,13 @@ class APPLICATION
     bool m_resultActive = false;                  // result state (the menu flag, tested first, overrides it)
     bool m_quitPosted = false;                    // Quit has been called
     RECT m_miniMapRect = MINIMAP_RECT;            // where the minimap is shown
+    // A networked match's link (app/match_link.h), the entry point's, or null: a single game. While it is
+    // set the menu state shows its lobby, and its frames run the match.
+    MATCH_LINK* m_pLink = nullptr;
+    // Makes a link that joins an address, for the menu's line to join the last one again; empty: no line.
+    std::function<MATCH_LINK*(const std::string&)> joinAddress;
+    std::string m_linkEnding;       // why the last networked match ended on this game, shown over the menu
+    uint32_t m_linkEndingUntil = 0; // … until this tick count
 
   private:
     void SaveSettingsFile(); // one trace line the first time it fails
@@ -183,12 +195,21 @@ class APPLICATION
     void RenderMenuState();
     void RenderResult();
     void RenderMatch();
-    void RenderMatchState();           // the pace when not normal, the pause, the in-match menu
-    void EndMatch();                   // the map cleared, the effects and sides destroyed
-    void StartRecording();             // the new match's replay file opened with its header
+    void RenderMatchState(); // the pace when not normal, the pause, the in-match menu
+    void EndMatch();         // the map cleared, the effects and sides destroyed
+    // The new match's replay file opened with its header: the match settings', or setup's (a networked
+    // match's, the host's).
+    void StartRecording(const std::optional<MATCH_SETUP>& setup = {});
     void StopRecording();              // the replay's end record written and the file closed
     std::string NewReplayName() const; // a file of its own in m_replayFolder for the current match
     void HandleSaveKeys();
     bool PlaybackFrames(float elapsed, const MATCH_HOOKS& hooks); // the recorded frames due; true when over
     void AfterPlayersCreated(); // the human side's control, the camera on its objects
+    // Networked matches (app/linked_match.cpp).
+    void UpdateLobby();                         // the match begins once the link says so
+    bool RenderLobbyState(const MENU_ART& art); // true when the lobby was drawn in place of the menu
+    void RenderJoinLastLine(const MENU_ART& art);
+    bool PlayLinked(float elapsed, const MATCH_HOOKS& hooks); // true when over for everyone
+    void RenderLinkNotice();
+    void LeaveLink();
 };

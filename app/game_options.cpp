@@ -39,13 +39,13 @@ std::string ParseGameOptions(int argc, const char* const* argv, GAME_OPTIONS& op
             (arg == "--help" ? options.help : options.version) = true;
             continue;
         }
-        if (arg == "--match")
+        if (arg == "--match" || arg == "--host")
         {
-            options.straightIn = true;
+            (arg == "--match" ? options.straightIn : options.host) = true;
             continue;
         }
-        static const std::set<std::string> valued = {"--seed", "--sides", "--unit-limit", "--growth",
-                                                     "--replay"};
+        static const std::set<std::string> valued = {"--seed",   "--sides", "--unit-limit", "--growth",
+                                                     "--replay", "--port",  "--join",       "--name"};
         if (!valued.count(arg)) return "unknown argument " + shown;
         if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
@@ -64,11 +64,24 @@ std::string ParseGameOptions(int argc, const char* const* argv, GAME_OPTIONS& op
             ok = ParseSetting(value, 0, 3, 1, options.growth);
         else if (arg == "--replay")
             ok = *value != 0, options.replay = value;
+        else if (arg == "--port")
+            ok = ParseSetting(value, 1, 65535, 1, options.port);
+        else if (arg == "--join")
+            ok = *value != 0, options.join = value;
+        else if (arg == "--name")
+            ok = *value != 0 && std::strlen(value) <= 24, options.name = value;
         if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
     // A replay brings its own seed and settings.
     if (!options.replay.empty() && given.size() != 1u + options.help + options.version)
         return "'--replay' takes no other option";
+    if (options.host && !options.join.empty()) return "'--host' and '--join' go apart";
+    if (options.port && !options.host) return "'--port' is for '--host'";
+    const bool networked = options.host || !options.join.empty();
+    if (networked && (options.straightIn || !options.replay.empty()))
+        return "a networked match takes neither '--match' nor '--replay'";
+    if (!options.join.empty() && (options.seed || options.sides || options.unitLimit || options.growth))
+        return "'--join' takes the host's settings, not its own";
     return "";
 }
 

@@ -11,8 +11,10 @@
 // interfaces.
 #include "app/application.h"
 #include "app/game_options.h"
+#include "app/match_settings.h"
 #include "app/settings_file.h"
 #include "core/trace_log.h"
+#include "net/game_link.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/events.h"
@@ -113,6 +115,39 @@ int main(int argc, char** argv)
     application->m_savePath = LastSavePath();
     application->settingsPath = SettingsPath();
     if (application->Create(device.get(), &input) < 0) return 0;
+    // A networked match's link outlives the application that uses it.
+    std::unique_ptr<MATCH_LINK> link;
+    const char* user = std::getenv("USER");
+    const std::string name = !options.name.empty() ? options.name : user && *user ? user : "player";
+    application->joinAddress = [&link, name](const std::string& address) -> MATCH_LINK*
+    {
+        std::string error;
+        link = JoinLink(address, name, error);
+        if (!link)
+        {
+            TRACE_LOG().Write(("Network: " + error).c_str());
+            return nullptr;
+        }
+        lastJoinAddress = address;
+        SaveSettings(SettingsPath(), error);
+        return link.get();
+    };
+    if (options.host || !options.join.empty())
+    {
+        std::string error;
+        if (options.host)
+            link = HostLink(uint16_t(options.port.value_or(NET_PORT)), options.seed.value_or(TickCount()),
+                            MATCH::SetupFromSettings(playerCountSetting), difficultySetting, name, error);
+        else
+            application->joinAddress(options.join);
+        if (!link)
+        {
+            std::fprintf(stderr, "vardek: %s\n", error.empty() ? "cannot join" : error.c_str());
+            application->Cleanup();
+            return 1;
+        }
+        application->ShowLobby(link.get());
+    }
     if (!options.replay.empty())
     {
         std::string error;

@@ -42,7 +42,7 @@ void MATCH::New(const MATCH_SETUP& setup)
 
 MATCH_SETUP MATCH::SetupFromSettings(int32_t count, bool allComputer)
 {
-    return {count, unitLimitSetting, unitGrowthSetting, allComputer};
+    return {count, unitLimitSetting, unitGrowthSetting, allComputer, 1};
 }
 
 void MATCH::CreatePlayers(int32_t count, bool allComputer)
@@ -54,6 +54,7 @@ void MATCH::CreatePlayers(const MATCH_SETUP& setup)
 {
     const bool allComputer = setup.allComputer;
     humanPlayer = allComputer ? -1 : 0;
+    people = std::clamp(setup.people, 1, 4);
     RemovePlayers();
     commands.clear();
     frameCommands.clear();
@@ -64,7 +65,7 @@ void MATCH::CreatePlayers(const MATCH_SETUP& setup)
     {
         terrain.ShowProgress(TEXT_PLAYERS, float(i) / float(count));
         const SIDE_SETUP& side = sideTable[i];
-        int32_t kind = allComputer ? COMPUTER_SIDE : side.kind;
+        int32_t kind = allComputer ? COMPUTER_SIDE : i < setup.people ? HUMAN_SIDE : side.kind;
         auto& player = players.emplace_back(std::make_unique<PLAYER>(i, kind, side.colour, side.start.x,
                                                                      side.start.y, &terrain, device, rules));
         controllers.push_back(kind == COMPUTER_SIDE
@@ -72,6 +73,15 @@ void MATCH::CreatePlayers(const MATCH_SETUP& setup)
                                   : nullptr);
     }
     gameTime = 0;
+}
+
+void MATCH::HandOver(int32_t side, int32_t difficulty)
+{
+    if (side < 0 || size_t(side) >= players.size() || controllers[size_t(side)]) return;
+    PLAYER* player = players[size_t(side)].get();
+    player->kind = COMPUTER_SIDE;
+    controllers[size_t(side)] =
+        std::make_unique<AI_CONTROLLER>(player, &terrain, std::clamp(difficulty, 0, 2));
 }
 
 PLAYER* MATCH::Human() const
@@ -85,7 +95,10 @@ bool MATCH::Update(float elapsed, const MATCH_HOOKS& hooks)
     frameCommands = std::move(commands);
     commands.clear();
     for (const COMMAND& command : frameCommands)
-        ApplyCommand(command, players);
+        if (command.kind == COMMAND_KIND::HAND_OVER)
+            HandOver(command.side, command.type);
+        else
+            ApplyCommand(command, players);
     UpdateEffects(effectList, elapsed);
     int32_t alive = 0;
     for (size_t i = 0; i < players.size(); ++i)

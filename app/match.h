@@ -53,6 +53,7 @@ struct MATCH_SETUP
     int32_t unitLimit = 30;   // each side's unit limit
     int32_t growth = 2;       // index into the growth table, 0 … 3
     bool allComputer = false; // side 0 is a computer's too
+    int32_t people = 1;       // sides 0 … people − 1 are played by people (a networked match has several)
     bool operator==(const MATCH_SETUP&) const = default;
 };
 
@@ -79,6 +80,8 @@ class MATCH
     // One match frame of elapsed real seconds. Returns true when the end-of-match test finds the match
     // over: fewer than two sides alive, or the human side out. The frame still runs to its end.
     bool Update(float elapsed, const MATCH_HOOKS& hooks = {});
+    // A computer player at difficulty takes side over from the person who played it (a hand-over command).
+    void HandOver(int32_t side, int32_t difficulty);
     // The human side, or null when every side is a computer's.
     PLAYER* Human() const;
     // The computer players, then the sides (a computer player reads its side to the end).
@@ -90,8 +93,11 @@ class MATCH
     // By side index, null for the human side; each goes before its side, so no group outlives the
     // objects it names.
     std::vector<std::unique_ptr<AI_CONTROLLER>> controllers;
-    int32_t humanPlayer = 0; // index of the human side; −1 when there is none
-    double gameTime = 0;     // game seconds played
+    // Index of the side this game's person plays (fog, end test, control); −1 when there is none. In a
+    // networked match the other people's sides are human sides too, ordered only by their commands.
+    int32_t humanPlayer = 0;
+    int32_t people = 1;  // sides played by people: several in a networked match
+    double gameTime = 0; // game seconds played
     // Given since the last frame, carried out at the start of the next; the human side's are made in one
     // frame's update and render and act before anything else of the next frame's, so that nothing of the
     // match has moved between the click and the order (it is the same state the click saw).

@@ -1,6 +1,6 @@
 #include "app/replay.h"
 
-#include "app/byte_reader.h"
+#include "app/command_bytes.h"
 #include "app/state_hash.h"
 #include "platform/random.h"
 
@@ -17,7 +17,6 @@
 namespace
 {
 constexpr uint8_t FRAME_RECORD = 'F', HASH_RECORD = 'H', END_RECORD = 'E';
-constexpr size_t COMMAND_BYTES = 31; // a command naming no units
 // How often a check tells its progress: often enough for a smooth bar, rarely enough to cost nothing.
 constexpr uint64_t PROGRESS_FRAMES = 256;
 
@@ -26,53 +25,6 @@ bool Printable(const std::string& text)
 {
     return text.size() <= 32 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
-}
-
-class BYTES
-{
-  public:
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void U16(uint16_t v) { Little(v, 2); }
-    void U32(uint32_t v) { Little(v, 4); }
-    void I32(int32_t v) { Little(uint32_t(v), 4); }
-    void U64(uint64_t v) { Little(v, 8); }
-    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
-    void Id(OBJECT_ID id) { I32(id.side), U32(id.serial); }
-    std::vector<uint8_t> bytes;
-
-  private:
-    void Little(uint64_t v, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-};
-
-void PutCommand(BYTES& out, const COMMAND& c)
-{
-    out.U8(uint8_t(c.kind));
-    out.I32(c.side);
-    out.U16(uint16_t(c.units.size()));
-    for (OBJECT_ID id : c.units)
-        out.Id(id);
-    out.Id(c.object);
-    out.I32(c.type);
-    out.I32(c.tile.x), out.I32(c.tile.y);
-}
-
-bool GetCommand(BYTE_READER& in, COMMAND& c)
-{
-    const uint8_t kind = in.U8();
-    if (kind >= COMMAND_KINDS) return false;
-    c.kind = COMMAND_KIND(kind);
-    c.side = in.I32();
-    c.units.resize(in.Count(in.U16(), 8));
-    for (OBJECT_ID& id : c.units)
-        id = in.Id();
-    c.object = in.Id();
-    c.type = in.I32();
-    c.tile.x = in.I32(), c.tile.y = in.I32();
-    return in.ok;
 }
 
 std::string Reason(int code)
@@ -105,7 +57,7 @@ void REPLAY_WRITER::Abandon()
 bool REPLAY_WRITER::Open(const std::string& path_, const REPLAY_HEADER& header, std::string& error)
 {
     if (!Create(path_, error)) return false;
-    BYTES out;
+    BYTE_WRITER out;
     for (char c : REPLAY_MAGIC)
         out.U8(uint8_t(c));
     out.U32(REPLAY_FORMAT);
@@ -133,7 +85,7 @@ bool REPLAY_WRITER::Resume(const std::string& path_, const std::vector<uint8_t>&
 
 std::vector<uint8_t> REPLAY_WRITER::Snapshot(const MATCH& match) const
 {
-    BYTES out;
+    BYTE_WRITER out;
     out.bytes = body;
     out.U8(END_RECORD);
     out.U64(frames);
@@ -179,7 +131,7 @@ bool REPLAY_WRITER::Write(const std::vector<uint8_t>& bytes, std::string& error)
 bool REPLAY_WRITER::Frame(float elapsed, const MATCH& match, std::string& error)
 {
     if (!file) return false;
-    BYTES out;
+    BYTE_WRITER out;
     out.U8(FRAME_RECORD);
     out.U32(std::bit_cast<uint32_t>(elapsed));
     out.U16(uint16_t(match.frameCommands.size()));
@@ -209,7 +161,7 @@ bool REPLAY_WRITER::Frame(float elapsed, const MATCH& match, std::string& error)
 bool REPLAY_WRITER::Close(const MATCH& match, std::string& error)
 {
     if (!file) return false;
-    BYTES out;
+    BYTE_WRITER out;
     out.U8(END_RECORD);
     out.U64(frames);
     out.F64(match.gameTime);
@@ -301,6 +253,10 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
     h.kinds.resize(in.U8());
     for (int32_t& kind : h.kinds)
         kind = in.U8();
+    // A networked match's people played its first sides; a single game's one person side 0.
+    const auto people =
+        std::find_if(h.kinds.begin(), h.kinds.end(), [](int32_t k) { return k != HUMAN_SIDE; });
+    h.setup.people = std::max(1, int32_t(people - h.kinds.begin()));
     const MATCH_SETUP& s = h.setup;
     if (!in.ok || s.sides < 2 || s.sides > 4 || s.unitLimit < 1 || s.unitLimit > 1000 || s.growth < 0 ||
         s.growth > 3 || allComputer > 1 || h.kinds.size() != size_t(s.sides))

@@ -26,7 +26,12 @@ const SETTING settings[] = {
 };
 // Larger than any file of these lines; a bigger one is not ours and is not read.
 constexpr std::uintmax_t MAX_FILE_BYTES = 4096;
+// What a host's name or address and its port are written with.
+constexpr const char* ADDRESS_CHARACTERS =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]";
 } // namespace
+
+std::string lastJoinAddress;
 
 std::string SettingsPath()
 {
@@ -49,6 +54,13 @@ void LoadSettings(const std::string& path)
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string name = line.substr(0, equals);
+        if (name == "lastJoin")
+        {
+            const std::string address = line.substr(equals + 1);
+            if (address.size() <= 100 && address.find_first_not_of(ADDRESS_CHARACTERS) == std::string::npos)
+                lastJoinAddress = address;
+            continue;
+        }
         int32_t value = 0;
         const char* first = line.data() + equals + 1;
         const char* last = line.data() + line.size();
@@ -66,6 +78,7 @@ bool SaveSettings(const std::string& path, std::string& error)
     std::string text;
     for (const SETTING& s : settings)
         text += std::string(s.name) + "=" + std::to_string(*s.value) + "\n";
+    if (!lastJoinAddress.empty()) text += "lastJoin=" + lastJoinAddress + "\n";
     std::error_code made;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
     if (made)

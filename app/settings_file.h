@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The address the player last joined a networked match at ("HOST:PORT"), kept with the settings; empty:
+// none yet.
+extern std::string lastJoinAddress;
+
 // $XDG_CONFIG_HOME/vardek/settings.txt, else $HOME/.config/vardek/settings.txt; empty when neither is set.
 std::string SettingsPath();
 

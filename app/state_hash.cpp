@@ -65,17 +65,20 @@ class OBJECT_NAMES
     std::unordered_map<const MAPOBJECT*, uint64_t> names;
 };
 
-void AddObject(HASHER& h, const OBJECT_NAMES& name, const MAPOBJECT& o)
+// view: the visible flag is hashed too; it is the fog of this game's person.
+void AddObject(HASHER& h, const OBJECT_NAMES& name, const MAPOBJECT& o, bool view)
 {
     h.Add(o.type), h.Add(o.isBuilding), h.Add(o.team), h.Add(o.tile), h.Add(o.sizeX), h.Add(o.sizeY);
     h.Add(o.hitPoints), h.Add(o.maxHitPoints), h.Add(o.attackRange), h.Add(o.damage), h.Add(o.sight);
-    h.Add(o.dead), h.Add(o.visible), h.Add(o.worldPos), h.Add(name(o.target));
+    h.Add(o.dead);
+    if (view) h.Add(o.visible);
+    h.Add(o.worldPos), h.Add(name(o.target));
     if (o.isBuilding)
     {
         const auto& b = static_cast<const BUILDING&>(o);
         h.Add(b.progress), h.Add(b.training), h.Add(b.trainElapsed), h.Add(b.trainType), h.Add(b.deadTime);
         h.Add(uint64_t(b.fires.size()));
-        if (b.builderInside) AddObject(h, name, *b.builderInside);
+        if (b.builderInside) AddObject(h, name, *b.builderInside, view);
         return;
     }
     const auto& u = static_cast<const UNIT&>(o);
@@ -121,6 +124,8 @@ uint64_t StateHash(const MATCH& match)
 {
     HASHER h;
     OBJECT_NAMES name(match);
+    // Each game of a networked match sees its own person's fog, so there only the match itself is hashed.
+    const bool view = match.people == 1;
     h.Add(RandState());
     h.Add(match.gameTime);
     h.Add(uint64_t(effectList.size()));
@@ -132,7 +137,7 @@ uint64_t StateHash(const MATCH& match)
         h.Add(player->thinkTimer), h.Add(player->thinkIndex), h.Add(player->unitsAdded), h.Add(player->kills);
         h.Add(uint64_t(player->objects.size()));
         for (const auto& object : player->objects)
-            AddObject(h, name, *object);
+            AddObject(h, name, *object, view);
         if (i < match.controllers.size() && match.controllers[i])
             AddController(h, name, *match.controllers[i]);
     }

@@ -111,6 +111,8 @@ bool ApplyCommand(const COMMAND& command, const std::vector<std::unique_ptr<PLAY
         return Build(*side, command);
     case COMMAND_KIND::TRAIN:
         return Train(*side, command);
+    case COMMAND_KIND::HAND_OVER:
+        return false;
     }
     return false;
 }

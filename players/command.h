@@ -20,8 +20,11 @@ enum class COMMAND_KIND : uint8_t
     ATTACK = 1, // units, object (the target)
     BUILD = 2,  // object (the farmer), type (BUILDING_TYPE), tile (the site)
     TRAIN = 3,  // object (the building), type (UNIT_TYPE)
+    // side (a person's side whose game has left a networked match), type (the difficulty its computer
+    // player plays at): carried out by the match, which gives the side a computer player
+    HAND_OVER = 4,
 };
-constexpr int32_t COMMAND_KINDS = 4;
+constexpr int32_t COMMAND_KINDS = 5;
 
 struct COMMAND
 {
@@ -40,5 +43,5 @@ struct COMMAND
 // nothing to act on does nothing. An attack's target must be an enemy still in its side's list (a dead
 // one ends the attack at once, as a click on it does); a move or building site must lie on the map; a
 // building trains only its own unit, finished, idle, affordable and under the unit limit, as its panel
-// button allows. Returns whether anything was ordered.
+// button allows. Returns whether anything was ordered; a hand-over is the match's, never ordered here.
 bool ApplyCommand(const COMMAND& command, const std::vector<std::unique_ptr<PLAYER>>& sides);

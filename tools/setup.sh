@@ -22,6 +22,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-mplus fonts-ipafont-gothic
   # sound and video
   libmpg123-dev libmp3lame-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # networked matches
+  libenet-dev
 )
 
 missing=()

@@ -36,7 +36,7 @@ class SCRIPTED_HUMAN
         const bool stray = Uniform(0, 3) == 0;
         COMMAND c;
         c.side = human.team;
-        c.kind = COMMAND_KIND(Uniform(0, COMMAND_KINDS - 1));
+        c.kind = COMMAND_KIND(Uniform(0, int32_t(COMMAND_KIND::TRAIN))); // a person's kinds
         auto any = [&](const PLAYER& side) -> OBJECT_ID {
             return side.objects.empty() ? OBJECT_ID{side.team, 999} : side.objects[Pick(side.objects)]->id;
         };
@@ -68,6 +68,8 @@ class SCRIPTED_HUMAN
             c.object = stray ? any(enemy) : AnyBuilding(human);
             if (const MAPOBJECT* o = human.FindObject(c.object.serial)) c.type = o->type;
             if (stray) c.type = Uniform(0, 2);
+            break;
+        case COMMAND_KIND::HAND_OVER:
             break;
         }
         out.push_back(std::move(c));

@@ -1,7 +1,7 @@
-// An X server of the test's own (Xvfb, 1024 × 768 × 24), so that test processes that drive the pointer and
-// keyboard can run side by side without moving each other's. While it lives, DISPLAY names it, for the
-// programs the test starts and for the xdotool and xwd commands it runs; on its end the server is stopped
-// and DISPLAY is what it was before.
+// An X server of the test's own (Xvfb, 1024 × 768 × 24 unless a screen is given), so that test processes
+// that drive the pointer and keyboard can run side by side without moving each other's. While it lives,
+// DISPLAY names it, for the programs the test starts and for the xdotool and xwd commands it runs; on its end
+// the server is stopped and DISPLAY is what it was before.
 #pragma once
 
 #include <cstdlib>
@@ -18,7 +18,7 @@ extern char** environ;
 class PRIVATE_DISPLAY
 {
   public:
-    PRIVATE_DISPLAY()
+    explicit PRIVATE_DISPLAY(const char* screen = "1024x768x24")
     {
         if (const char* old = std::getenv("DISPLAY")) previous = old, hadPrevious = true;
         int pipeEnds[2];
@@ -27,12 +27,13 @@ class PRIVATE_DISPLAY
         // accepts clients: no guessing of numbers, no waiting for a socket to appear.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        // The read end closed first: it may be descriptor 3 itself, which the write end then becomes.
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         char* argv[] = {
             const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1024x768x24"),
+            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>(screen),
             const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
         if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0) pid = 0;
         posix_spawn_file_actions_destroy(&actions);

@@ -10,6 +10,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/random.h"
 #include "terrain/path_scoring.h"
+#include "tools/sim/net_mode.h"
 #include "tools/sim/replay_mode.h"
 #include "tools/sim/standstill.h"
 
@@ -34,6 +35,9 @@ static const char* const USAGE_TEXT =
     "                  [--standstill] [--help]\n"
     "       vardek-sim --replay FILE\n"
     "       vardek-sim --version\n"
+    "       vardek-sim --host [--port P] [--port-file F] [--people N] [--pace X] [--record F] [--silence S]\n"
+    "                  [settings as above]\n"
+    "       vardek-sim --join HOST:PORT [--name N] [--record F] [--silence S] [--lie]\n"
     "  Plays a match headless with the game's Media and prints the result as JSON. The Media is the one in\n"
     "  $VARDEK_DATA when it is set, else the one beside the program, else the install's.\n"
     "  --seed N        the generator's seed, 0 ... 4294967295 (default: the tick count, as the game does)\n"
@@ -48,7 +52,17 @@ static const char* const USAGE_TEXT =
     "  --scoring S     how the path search scores a tile's neighbours: one at a time, or all eight at once\n"
     "                  where the processor can (default: the fastest it can, as the game does)\n"
     "  --standstill    also report the longest time a unit stood on one tile with somewhere to go\n"
-    "  --replay FILE   plays a recorded match again and checks its state hashes (exit 1 if one differs)\n";
+    "  --replay FILE   plays a recorded match again and checks its state hashes (exit 1 if one differs)\n"
+    "  --host          hosts a networked match on 127.0.0.1, its side's orders scripted, and prints its end\n"
+    "  --port P        the port to host on (default: one the system picks)\n"
+    "  --port-file F   writes the port hosted on into F once listening\n"
+    "  --people N      starts once N games are in, the host counted (default 1)\n"
+    "  --pace X        runs the hosted game X times real time; 0 as fast as it goes (default 1)\n"
+    "  --join H:P      joins the match hosted at H:P, its side's orders scripted, and prints its end\n"
+    "  --name N        the name the joined game plays under\n"
+    "  --record F      records the networked game's replay into F\n"
+    "  --silence S     seconds a silent peer is given before it counts as gone (default 10)\n"
+    "  --lie           the joined game gives every fifth order for another side\n";
 
 static const char* const DIFFICULTY_WORDS[3] = {"easy", "normal", "hard"};
 
@@ -68,6 +82,7 @@ struct OPTIONS
     bool help = false;            // print the usage on stdout and play nothing
     bool version = false;         // print the version and play nothing
     const char* replay = nullptr; // a recorded match to check instead
+    NET_OPTIONS net;              // a networked game instead, with --host or --join
 };
 
 // "hard" or "normal,hard,easy": at least one word, each easy, normal or hard.
@@ -113,14 +128,18 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
             (arg == "--help" ? o.help : o.version) = true;
             continue;
         }
-        if (arg == "--all-computer" || arg == "--standstill")
+        if (arg == "--all-computer" || arg == "--standstill" || arg == "--host" || arg == "--lie")
         {
-            (arg == "--all-computer" ? o.allComputer : o.standstill) = true;
+            (arg == "--all-computer" ? o.allComputer
+             : arg == "--standstill" ? o.standstill
+             : arg == "--host"       ? o.net.host
+                                     : o.net.lies) = true;
             continue;
         }
-        static const std::set<std::string> valued = {"--seed",       "--sides",   "--unit-limit",
-                                                     "--growth",     "--seconds", "--step",
-                                                     "--difficulty", "--scoring", "--replay"};
+        static const std::set<std::string> valued = {
+            "--seed",       "--sides",   "--unit-limit", "--growth",  "--seconds", "--step",
+            "--difficulty", "--scoring", "--replay",     "--join",    "--port",    "--port-file",
+            "--people",     "--pace",    "--record",     "--silence", "--name"};
         if (!valued.count(arg)) return "unknown argument " + shown;
         if (i + 1 >= argc) return shown + " needs a value";
         const char* value = argv[++i];
@@ -146,10 +165,32 @@ static std::string ParseArguments(int argc, char** argv, OPTIONS& o)
         }
         else if (arg == "--replay")
             ok = *value != 0, o.replay = value;
+        else if (arg == "--join")
+            ok = std::strchr(value, ':') != nullptr, o.net.join = value;
+        else if (arg == "--port")
+        {
+            int32_t port = 0;
+            ok = ParseInRange(value, 0, 65535, port), o.net.port = uint16_t(port);
+        }
+        else if (arg == "--port-file" || arg == "--record" || arg == "--name")
+            ok = *value != 0, (arg == "--port-file" ? o.net.portFile
+                               : arg == "--record"  ? o.net.record
+                                                    : o.net.name) = value;
+        else if (arg == "--people")
+            ok = ParseInRange(value, 1, 4, o.net.people);
+        else if (arg == "--pace")
+            ok = ParseNumber(value, o.net.pace) && std::isfinite(o.net.pace) && o.net.pace >= 0;
+        else if (arg == "--silence")
+        {
+            int32_t silence = 0;
+            ok = ParseInRange(value, 1, 600, silence), o.net.silenceMs = uint32_t(silence) * 1000;
+        }
         if (!ok) return "bad value '" + PrintableText(value, 100) + "' for " + shown;
     }
     // A replay brings its own seed and settings.
     if (o.replay && given.size() != 1u + o.help + o.version) return "'--replay' takes no other option";
+    if (o.net.host && !o.net.join.empty()) return "'--host' and '--join' go apart";
+    if (o.net.host && o.net.people > o.sides) return "'--people' is more than '--sides'";
     return "";
 }
 
@@ -257,6 +298,8 @@ int main(int argc, char** argv)
     if (!options.haveSeed) options.seed = TickCount();
     // Named from where the runner was started, before it moves beside its Media.
     const std::string replayPath = options.replay ? std::filesystem::absolute(options.replay).string() : "";
+    for (std::string* path : {&options.net.record, &options.net.portFile})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).string();
 
     // The game reads "Media/..." from its working folder; the runner's is the data folder, found as the
     // game finds it. The trace log is never opened: the runner leaves no file behind, neither where it was
@@ -278,6 +321,8 @@ int main(int argc, char** argv)
     unitGrowthSetting = options.growth;
     difficultySetting = options.difficulties[0];
     const PATH_SCORING scoring = SetPathScoring(options.scoring);
+    if (options.net.host || !options.net.join.empty())
+        return RunNetworked(options.net, options.seed, options.seconds, options.step);
 
     std::unique_ptr<DEVICE> device = CreateHeadlessDevice();
     MATCH_RESOURCES resources(*device);

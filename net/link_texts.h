@@ -1,0 +1,37 @@
+// The lines a networked match shows its player (Shift-JIS), as MATCH_LINK::Notice gives them; printf
+// formats where a line names a number.
+#pragma once
+
+// ホストを待っています: a stall of the host's: no frame for a second
+inline constexpr const char* WAITING_TEXT =
+    "\x83z\x83X\x83g\x82\xF0\x91\xD2\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// サイド%d はコンピューターが引き継ぎました: a side whose game left (its number)
+inline constexpr const char* TAKEN_OVER_TEXT =
+    "\x83T\x83"
+    "C\x83h%d "
+    "\x82\xCD\x83R\x83\x93\x83s\x83\x85\x81[\x83^\x81["
+    "\x82\xAA\x88\xF8\x82\xAB\x8Cp\x82\xAC\x82\xDC\x82\xB5\x82\xBD";
+// ホストとの接続が切れました: the host disconnected or went silent
+inline constexpr const char* HOST_GONE_TEXT =
+    "\x83z\x83X\x83g\x82\xC6\x82\xCC\x90\xDA\x91\xB1\x82\xAA\x90\xD8\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// ホストと状態が食い違いました（ゲーム時間 %s 秒）: this game's state differed (the game time)
+inline constexpr const char* DIFFERED_TEXT =
+    "\x83z\x83X\x83g\x82\xC6\x8F\xF3\x91\xD4\x82\xAA\x90H\x82\xA2\x88\xE1\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81"
+    "i\x83Q\x81[\x83\x80\x8E\x9E\x8A\xD4 %s \x95"
+    "b\x81j";
+// ホストはバージョン %s、このゲームは %s です: refused: the host's version, this game's
+inline constexpr const char* REFUSED_VERSION_TEXT =
+    "\x83z\x83X\x83g\x82\xCD\x83o\x81[\x83W\x83\x87\x83\x93 %s\x81"
+    "A\x82\xB1\x82\xCC\x83Q\x81[\x83\x80\x82\xCD %s \x82\xC5\x82\xB7";
+// ホストの試合は満員です: refused: every side is taken
+inline constexpr const char* REFUSED_FULL_TEXT =
+    "\x83z\x83X\x83g\x82\xCC\x8E\x8E\x8D\x87\x82\xCD\x96\x9E\x88\xF5\x82\xC5\x82\xB7";
+// ホストの試合は始まっています: refused: the match has begun
+inline constexpr const char* REFUSED_STARTED_TEXT =
+    "\x83z\x83X\x83g\x82\xCC\x8E\x8E\x8D\x87\x82\xCD\x8En\x82\xDC\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// ホストに接続しています: waiting for the host's answer
+inline constexpr const char* CONNECTING_TEXT =
+    "\x83z\x83X\x83g\x82\xC9\x90\xDA\x91\xB1\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// ホストが応答しません: the host never answered
+inline constexpr const char* NO_ANSWER_TEXT =
+    "\x83z\x83X\x83g\x82\xAA\x89\x9E\x93\x9A\x82\xB5\x82\xDC\x82\xB9\x82\xF1";
