@@ -127,12 +127,13 @@ TEST(GAME_WINDOW, AReplayIsNamedFromTheFolderTheGameWasStartedIn)
 {
     SCRATCH_FOLDER scratch;
     std::ofstream(scratch.Path("bad.replay")) << "not a replay";
-    // Under the leak checker its list of the suppressions used would follow the game's line.
-    const std::string command = "cd '" + scratch.Path("") +
-                                "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
-                                "XDG_DATA_HOME='" +
-                                scratch.Path("data") +
-                                "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
+    // Under the leak checker its list of the suppressions used would follow the game's line; without a
+    // sound device the game would say so first.
+    const std::string command =
+        "cd '" + scratch.Path("") +
+        "' && SDL_AUDIODRIVER=dummy LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
+        "XDG_DATA_HOME='" +
+        scratch.Path("data") + "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
     const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
