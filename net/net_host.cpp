@@ -276,9 +276,10 @@ void NET_HOST::End(uint64_t frames, double gameTime, ENDING why)
             g.playing = false;
             link.Drop(g.peer);
         }
-    // Each joined game has every frame before the link closes, however far behind it is; one that went
-    // silent is waited for no longer than the silence limit.
-    link.Linger(link.Silence());
+    // Each joined game has every frame before the link closes, however far behind it is: one that
+    // stalled for seconds may still be catching up, for longer than the silence limit. One that went
+    // silent is given up after the silence limit, by ENet.
+    link.Linger();
 }
 
 NET_HOST_FIGURES NET_HOST::Figures() const

@@ -147,5 +147,8 @@ void NET_JOIN::SendHash(uint64_t frames_, double gameTime, uint64_t hash)
 void NET_JOIN::Leave()
 {
     link.Drop(0);
-    link.Linger(1000);
+    // Until the host has this game's goodbye: a joined game whose match is over answers the host no
+    // more, so the host, which may still be resending what it thinks lost, would otherwise wait out its
+    // silence limit for an answer.
+    link.Linger(1000, true);
 }

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr size_t CHANNELS = 1;
@@ -18,10 +20,65 @@ void Configure(ENetPeer* peer, uint32_t silence)
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
 }
 
+// ENet resends a datagram not acknowledged after its peer's round trip and four times its variance, and
+// doubles that on each try. A stall of seconds anywhere on the way (this game, the other or the network
+// not running) puts round trips of seconds into that estimate: datagrams sent just after wait seconds
+// before each resend, and one of them lost holds every later frame back behind it on the ordered channel
+// for ten seconds and more. So no datagram waits longer than this for its next try; the silence limit
+// still ends a peer that never answers.
+constexpr enet_uint32 RESEND_LIMIT = 1000;
+
+void BoundResending(ENetList& commands)
+{
+    for (ENetListIterator i = enet_list_begin(&commands); i != enet_list_end(&commands);
+         i = enet_list_next(i))
+    {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(i);
+        command->roundTripTimeout = std::min(command->roundTripTimeout, RESEND_LIMIT);
+    }
+}
+
+void BoundResending(ENetHost* host)
+{
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
+    {
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+        BoundResending(peer->sentReliableCommands);
+        BoundResending(peer->outgoingCommands);
+        // ENet looks again only when the oldest datagram in flight is due.
+        if (!enet_list_empty(&peer->sentReliableCommands))
+        {
+            const auto* oldest =
+                reinterpret_cast<const ENetOutgoingCommand*>(enet_list_front(&peer->sentReliableCommands));
+            const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+            if (int32_t(due - peer->nextTimeout) < 0) peer->nextTimeout = due;
+        }
+    }
+}
+
 bool Initialised()
 {
     static const bool ok = enet_initialize() == 0;
     return ok;
+}
+
+// A dropped peer that has not yet taken all that was queued for it (ENet counts it as connected until
+// then), or with closed, whose disconnection is not yet done both ways. A slot taken again is another
+// connection.
+bool Leaving(const NET_LINK::DROPPED& d, bool closed)
+{
+    const auto* p = static_cast<const ENetPeer*>(d.peer);
+    if (p->connectID != d.connection) return false;
+    return p->state == ENET_PEER_STATE_CONNECTED || p->state == ENET_PEER_STATE_DISCONNECT_LATER ||
+           (closed && p->state != ENET_PEER_STATE_DISCONNECTED);
+}
+
+int Service(ENetHost* host, ENetEvent& e, uint32_t waitMs)
+{
+    BoundResending(host);
+    const int got = enet_host_service(host, &e, waitMs);
+    BoundResending(host);
+    return got;
 }
 
 ENetPeer* Peer(const std::vector<void*>& peers, int32_t peer)
@@ -96,7 +153,7 @@ bool NET_LINK::Poll(NET_EVENT& event, uint32_t waitMs)
 {
     if (!host) return false;
     ENetEvent e;
-    while (enet_host_service(static_cast<ENetHost*>(host), &e, waitMs) > 0)
+    while (Service(static_cast<ENetHost*>(host), e, waitMs) > 0)
     {
         event = {};
         switch (e.type)
@@ -145,7 +202,9 @@ void NET_LINK::Send(int32_t peer, const std::vector<uint8_t>& bytes)
 
 void NET_LINK::Flush()
 {
-    if (host) enet_host_flush(static_cast<ENetHost*>(host));
+    if (!host) return;
+    BoundResending(static_cast<ENetHost*>(host));
+    enet_host_flush(static_cast<ENetHost*>(host));
 }
 
 void NET_LINK::Drop(int32_t peer)
@@ -153,19 +212,24 @@ void NET_LINK::Drop(int32_t peer)
     if (ENetPeer* to = Peer(peers, peer))
     {
         enet_peer_disconnect_later(to, 0);
+        dropped.push_back({to, to->connectID});
         peers[size_t(peer)] = nullptr;
     }
 }
 
-void NET_LINK::Linger(uint32_t ms)
+void NET_LINK::Linger(uint32_t ms, bool closed)
 {
     if (!host) return;
     auto* h = static_cast<ENetHost*>(host);
-    const enet_uint32 until = enet_time_get() + ms;
+    const auto leaving = [&] {
+        return std::any_of(dropped.begin(), dropped.end(),
+                           [&](const DROPPED& d) { return Leaving(d, closed); });
+    };
+    const uint64_t until = uint64_t(enet_time_get()) + ms;
     ENetEvent e;
-    while (h->connectedPeers > 0 && int32_t(until - enet_time_get()) > 0)
-        if (enet_host_service(h, &e, 10) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(e.packet);
+    while (leaving() && uint64_t(enet_time_get()) < until)
+        if (Service(h, e, 10) > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    std::erase_if(dropped, [](const DROPPED& d) { return !Leaving(d, true); });
 }
 
 void NET_LINK::SetSilence(uint32_t ms)

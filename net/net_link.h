@@ -2,7 +2,7 @@
 // connects to one host; either way it has peers, numbered from 0 in the order they came, and one reliable
 // ordered channel to each, so every message sent arrives once and in order or the peer is gone. A peer
 // that stops answering for the silence limit is reported gone like one that disconnected. No home-made
-// resending: ENet resends what is not acknowledged.
+// resending: ENet resends what is not acknowledged, never waiting more than a second between tries.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +42,11 @@ class NET_LINK
     void Flush();
     // Disconnects peer after what is queued for it has gone; no GONE event follows for it.
     void Drop(int32_t peer);
-    // Goes on sending and answering for up to ms, until every dropped peer has taken what was queued for
-    // it and is disconnected; what arrives meanwhile is not wanted.
-    void Linger(uint32_t ms);
+    // Goes on sending and answering until every dropped peer has taken what was queued for it, or has
+    // been silent for the silence limit, or ms have gone (by default no limit: a peer far behind that
+    // still answers is waited for); with closed, until its disconnection is also done both ways. What
+    // arrives meanwhile is not wanted.
+    void Linger(uint32_t ms = UINT32_MAX, bool closed = false);
     // How long a peer may stay silent before it is reported gone, for every peer from now on.
     void SetSilence(uint32_t ms);
     uint32_t Silence() const { return silence; }
@@ -53,9 +55,16 @@ class NET_LINK
     uint64_t BytesSent() const;
     uint64_t BytesReceived() const;
 
+    struct DROPPED
+    {
+        void* peer;
+        uint32_t connection; // ENet's id of the connection
+    };
+
   private:
-    void* host = nullptr;     // the ENetHost
-    std::vector<void*> peers; // ENetPeer by our number; null once dropped or gone
+    void* host = nullptr;         // the ENetHost
+    std::vector<void*> peers;     // ENetPeer by our number; null once dropped or gone
+    std::vector<DROPPED> dropped; // waited for by Linger
     uint32_t silence = 10000;
     bool listening = false;
 };

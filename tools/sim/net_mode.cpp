@@ -242,6 +242,9 @@ int Join(const NET_OPTIONS& o)
             play.JoinFrame(join, frame);
         }
     }
+    // As the game does on its way back to the menu: the host hears this game's goodbye and gets its last
+    // acknowledgements, instead of waiting out the silence limit for them.
+    join.Leave();
     CloseReplay(writer, match);
     RESULT r{"join",           Ending(join),     side,        play.Frames(), match.gameTime,
              Since(wallStart), StateHash(match), orders.given};
