@@ -266,9 +266,15 @@ TEST_F(Network, TheHostKilledEndsTheJoinedGamesWithTheirReplays)
     const uint16_t port = Host(Match(3, 3, 600, 5));
     Join(port, {"--silence", "2"}), Join(port, {"--silence", "2"});
     const auto until = CLOCK::now() + 30s;
-    while (!std::filesystem::exists(scratch.Path("join2.replay")) && CLOCK::now() < until)
+    const std::string replay = scratch.Path("join2.replay");
+    while (!std::filesystem::exists(replay) && CLOCK::now() < until)
         std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(500ms);
+    // Killed once the joined games have run frames of the host's: the replay grows at its first flush
+    // after its start. A fixed wait here let a host stalled by a busy machine die before its first frame.
+    std::error_code error;
+    const auto opened = std::filesystem::file_size(replay, error);
+    while (std::filesystem::file_size(replay, error) <= opened && CLOCK::now() < until)
+        std::this_thread::sleep_for(10ms);
     host->Kill();
     for (size_t i = 0; i < 2; ++i)
     {
