@@ -2,6 +2,7 @@
 // names what is gone, dead, foreign or off the map, or asks for what the panel would not offer, is dropped
 // without touching anything.
 #include "plain.h"
+#include "sides.h"
 #include "players/command.h"
 #include "players/player.h"
 
@@ -24,13 +25,7 @@ struct WORLD
         enemy = static_cast<UNIT*>(blue.AddObject(SOLDIER, 30, 5, false, false));
     }
     TERRAIN terrain; // before the sides, so their objects go first
-    std::vector<std::unique_ptr<PLAYER>> sides = [this]
-    {
-        std::vector<std::unique_ptr<PLAYER>> list;
-        list.push_back(std::make_unique<PLAYER>(0, COLOR_VALUE{1, 0, 0, 1}, &terrain, nullptr));
-        list.push_back(std::make_unique<PLAYER>(1, COLOR_VALUE{0, 0, 1, 1}, &terrain, nullptr));
-        return list;
-    }();
+    std::vector<std::unique_ptr<PLAYER>> sides = MakeSides(terrain, 2);
     PLAYER& red = *sides[0];
     PLAYER& blue = *sides[1];
     UNIT* farmer = nullptr;

@@ -6,6 +6,7 @@
 #include "mesh/skinned_mesh.h"
 #include "object_meshes.h"
 #include "plain.h"
+#include "sides.h"
 #include "platform/headless/headless_device.h"
 #include "players/human_control.h"
 #include "stand_in_mouse.h"
@@ -106,13 +107,7 @@ class HumanControl : public ::testing::Test
     }
 
     TERRAIN terrain; // before the sides, so their objects go first
-    std::vector<std::unique_ptr<PLAYER>> sides = [this]
-    {
-        std::vector<std::unique_ptr<PLAYER>> list;
-        list.push_back(std::make_unique<PLAYER>(0, COLOR_VALUE{1, 0, 0, 1}, &terrain, SharedDevice()));
-        list.push_back(std::make_unique<PLAYER>(1, COLOR_VALUE{0, 0, 1, 1}, &terrain, SharedDevice()));
-        return list;
-    }();
+    std::vector<std::unique_ptr<PLAYER>> sides = MakeSides(terrain, 2, SharedDevice());
     PLAYER& red = *sides[0]; // the human side
     PLAYER& blue = *sides[1];
     CAMERA camera;

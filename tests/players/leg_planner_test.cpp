@@ -3,6 +3,7 @@
 // units walk it in legs and arrive; orders the search answers in one keep its path; a goal no way leads to
 // is still refused.
 #include "plain.h"
+#include "sides.h"
 #include "players/command.h"
 #include "players/leg_planner.h"
 #include "players/player.h"
@@ -50,12 +51,7 @@ struct WINDING_MAP
     }
 
     TERRAIN terrain; // before the sides, so their objects go first
-    std::vector<std::unique_ptr<PLAYER>> sides = [this]
-    {
-        std::vector<std::unique_ptr<PLAYER>> list;
-        list.push_back(std::make_unique<PLAYER>(0, COLOR_VALUE{1, 0, 0, 1}, &terrain, nullptr));
-        return list;
-    }();
+    std::vector<std::unique_ptr<PLAYER>> sides = MakeSides(terrain, 1);
     PLAYER& red = *sides[0];
 };
 } // namespace

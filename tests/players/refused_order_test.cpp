@@ -1,6 +1,7 @@
 // Orders no ordered unit can carry out: which moves and attacks are refused, that a refused one is not
 // given but marked where it pointed, and how long the mark shows.
 #include "plain.h"
+#include "sides.h"
 #include "players/human_control.h"
 #include "players/refused_order.h"
 
@@ -44,13 +45,7 @@ struct SPLIT_PLAIN
     }
 
     TERRAIN terrain; // before the sides, so their objects go first
-    std::vector<std::unique_ptr<PLAYER>> sides = [this]
-    {
-        std::vector<std::unique_ptr<PLAYER>> list;
-        list.push_back(std::make_unique<PLAYER>(0, COLOR_VALUE{1, 0, 0, 1}, &terrain, nullptr));
-        list.push_back(std::make_unique<PLAYER>(1, COLOR_VALUE{0, 0, 1, 1}, &terrain, nullptr));
-        return list;
-    }();
+    std::vector<std::unique_ptr<PLAYER>> sides = MakeSides(terrain, 2);
     PLAYER& red = *sides[0];
     PLAYER& blue = *sides[1];
     UNIT *soldier = nullptr, *magician = nullptr, *near = nullptr, *across = nullptr, *islander = nullptr;

@@ -2,6 +2,7 @@
 // a farmer waiting inside a building count as units of the side, so that two buildings starting to train
 // at one below the limit end at the limit, not one above it.
 #include "plain.h"
+#include "sides.h"
 #include "players/button_tooltip.h"
 #include "players/command.h"
 #include "players/unit_limit.h"
@@ -51,12 +52,7 @@ struct SIDE_AT_LIMIT
     }
 
     TERRAIN terrain; // before the sides, so their objects go first
-    std::vector<std::unique_ptr<PLAYER>> sides = [this]
-    {
-        std::vector<std::unique_ptr<PLAYER>> list;
-        list.push_back(std::make_unique<PLAYER>(0, COLOR_VALUE{1, 0, 0, 1}, &terrain, nullptr));
-        return list;
-    }();
+    std::vector<std::unique_ptr<PLAYER>> sides = MakeSides(terrain, 1);
     PLAYER& red = *sides[0];
     BUILDING* first = nullptr;
     BUILDING* second = nullptr;
