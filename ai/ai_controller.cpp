@@ -18,10 +18,11 @@ constexpr int32_t HOME_MARGIN = 5; // tiles a building's footprint is grown by f
 constexpr int32_t SITE_RINGS = 30; // rings FindBuildSite searches
 } // namespace
 
-AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_, int32_t difficulty)
+AI_CONTROLLER::AI_CONTROLLER(PLAYER* player_, TERRAIN* terrain_, int32_t difficulty_)
     : player(player_), terrain(terrain_), sectorMap(terrain_, player_, 10, 10),
       homeGroup(this, size_t(2 * std::max(player_ ? player_->unitLimit : 0, 0))),
-      rules(difficultyRules[difficulty >= EASY && difficulty <= HARD ? difficulty : NORMAL])
+      difficulty(difficulty_ >= EASY && difficulty_ <= HARD ? difficulty_ : NORMAL),
+      rules(difficultyRules[difficulty])
 {
     planTimer = rules.firstPlanDelay + float(player_ ? player_->team : 0);
 }

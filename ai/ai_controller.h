@@ -66,6 +66,7 @@ class AI_CONTROLLER
     float regroupTimer = 1.0f;                     // seconds to the next Regroup
     float planTimer = 0;                           // seconds to the next Plan: 5 + team at creation
     GROUP_RECT homeRect;                           // what the home group guards
+    int32_t difficulty = NORMAL;                   // the DIFFICULTY it plays at, as a replay records it
     DIFFICULTY_RULES rules = difficultyRules[NORMAL];
     double playTime = 0;       // game seconds played
     double firstAttackAt = -1; // playTime when the first attack group set out; −1 before

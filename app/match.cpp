@@ -84,6 +84,13 @@ void MATCH::HandOver(int32_t side, int32_t difficulty)
         std::make_unique<AI_CONTROLLER>(player, &terrain, std::clamp(difficulty, 0, 2));
 }
 
+void MATCH::SetDifficulties(const std::vector<int32_t>& difficulties)
+{
+    for (size_t i = 0; i < controllers.size() && i < difficulties.size(); ++i)
+        if (controllers[i] && controllers[i]->difficulty != difficulties[i])
+            controllers[i] = std::make_unique<AI_CONTROLLER>(players[i].get(), &terrain, difficulties[i]);
+}
+
 PLAYER* MATCH::Human() const
 {
     if (humanPlayer < 0 || size_t(humanPlayer) >= players.size()) return nullptr;

@@ -82,6 +82,10 @@ class MATCH
     bool Update(float elapsed, const MATCH_HOOKS& hooks = {});
     // A computer player at difficulty takes side over from the person who played it (a hand-over command).
     void HandOver(int32_t side, int32_t difficulty);
+    // Each computer side that plays at another difficulty than its entry gets a player made at that one;
+    // right after New, where making one draws nothing from the generator, so the match is the same but
+    // for them.
+    void SetDifficulties(const std::vector<int32_t>& difficulties);
     // The human side, or null when every side is a computer's.
     PLAYER* Human() const;
     // The computer players, then the sides (a computer player reads its side to the end).

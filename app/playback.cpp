@@ -29,6 +29,7 @@ bool APPLICATION::StartPlayback(const std::string& path, std::string& error)
     m_seed = m_playback.replay.header.seed;
     SRand(m_seed);
     m_match.New(m_playback.replay.header.setup);
+    m_match.SetDifficulties(m_playback.replay.header.difficulties);
     m_matchLoaded = true;
     AfterPlayersCreated();
     // Watched, not played: no orders.

@@ -38,8 +38,11 @@ REPLAY_HEADER HeaderOf(const MATCH& match, uint32_t seed, const MATCH_SETUP& set
     REPLAY_HEADER header;
     header.seed = seed;
     header.setup = setup;
-    for (const auto& player : match.players)
-        header.kinds.push_back(player ? player->kind : HUMAN_SIDE);
+    for (size_t i = 0; i < match.players.size(); ++i)
+    {
+        header.kinds.push_back(match.players[i] ? match.players[i]->kind : HUMAN_SIDE);
+        header.difficulties.push_back(match.controllers[i] ? match.controllers[i]->difficulty : NORMAL);
+    }
     return header;
 }
 
@@ -70,6 +73,8 @@ bool REPLAY_WRITER::Open(const std::string& path_, const REPLAY_HEADER& header, 
     out.U8(uint8_t(header.kinds.size()));
     for (int32_t kind : header.kinds)
         out.U8(uint8_t(kind));
+    for (int32_t difficulty : header.difficulties)
+        out.U8(uint8_t(difficulty));
     return Write(out.bytes, error);
 }
 
@@ -229,9 +234,9 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
         return false;
     }
     const uint32_t format = in.U32();
-    if (in.ok && format != REPLAY_FORMAT)
+    if (in.ok && (format < 1 || format > REPLAY_FORMAT))
     {
-        error = path + ": replay format version " + std::to_string(format) + ", this program reads " +
+        error = path + ": replay format version " + std::to_string(format) + ", this program reads 1 to " +
                 std::to_string(REPLAY_FORMAT);
         return false;
     }
@@ -253,13 +258,18 @@ bool ParseReplay(const std::vector<uint8_t>& bytes, const std::string& path, REP
     h.kinds.resize(in.U8());
     for (int32_t& kind : h.kinds)
         kind = in.U8();
+    h.difficulties.assign(h.kinds.size(), NORMAL);
+    if (format >= 2)
+        for (int32_t& difficulty : h.difficulties)
+            difficulty = in.U8();
     // A networked match's people played its first sides; a single game's one person side 0.
     const auto people =
         std::find_if(h.kinds.begin(), h.kinds.end(), [](int32_t k) { return k != HUMAN_SIDE; });
     h.setup.people = std::max(1, int32_t(people - h.kinds.begin()));
     const MATCH_SETUP& s = h.setup;
     if (!in.ok || s.sides < 2 || s.sides > 4 || s.unitLimit < 1 || s.unitLimit > 1000 || s.growth < 0 ||
-        s.growth > 3 || allComputer > 1 || h.kinds.size() != size_t(s.sides))
+        s.growth > 3 || allComputer > 1 || h.kinds.size() != size_t(s.sides) ||
+        std::any_of(h.difficulties.begin(), h.difficulties.end(), [](int32_t d) { return d > HARD; }))
     {
         error = path + ": damaged header";
         return false;
@@ -316,6 +326,7 @@ REPLAY_CHECK CheckReplay(const REPLAY& replay, MATCH& match, const std::function
     REPLAY_CHECK check;
     SRand(replay.header.seed);
     match.New(replay.header.setup);
+    match.SetDifficulties(replay.header.difficulties);
     size_t nextHash = 0;
     auto compare = [&]
     {

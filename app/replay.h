@@ -1,7 +1,9 @@
 // Replays: a match kept as what it was started with and what was done in it, so that it can be played
 // again exactly. A replay file is a gzip stream of little-endian records:
 //   header  magic "VDKREPLY", format version (u32), program version (u16 length + bytes), seed (u32),
-//           sides, unit limit, growth (i32 each), all-computer (u8), each side's kind (u8 a side)
+//           sides, unit limit, growth (i32 each), all-computer (u8), each side's kind (u8 a side), then
+//           (from format 2) each side's difficulty (u8 a side; a person's side reads normal); a format-1
+//           file was made before the difficulty was kept and plays at normal
 //   'F'     a frame: its elapsed real seconds as the float's bits (u32), its commands (u16 count, each:
 //           kind u8, side i32, units u16 count + (side i32, serial u32) each, object (i32, u32), type i32,
 //           tile x, y i32)
@@ -21,7 +23,7 @@
 #include <vector>
 
 inline constexpr char REPLAY_MAGIC[8] = {'V', 'D', 'K', 'R', 'E', 'P', 'L', 'Y'};
-constexpr uint32_t REPLAY_FORMAT = 1;
+constexpr uint32_t REPLAY_FORMAT = 2;
 inline constexpr const char* PROGRAM_VERSION = "0.1.0";
 constexpr double REPLAY_HASH_PERIOD = 10.0; // game seconds between two hash records
 constexpr size_t REPLAY_END_BYTES = 25;     // the end record's length, its tag included
@@ -31,7 +33,8 @@ struct REPLAY_HEADER
     std::string program = PROGRAM_VERSION;
     uint32_t seed = 0;
     MATCH_SETUP setup;
-    std::vector<int32_t> kinds; // SIDE_KIND of each side
+    std::vector<int32_t> kinds;        // SIDE_KIND of each side
+    std::vector<int32_t> difficulties; // DIFFICULTY of each side's computer player at the start
 };
 
 struct REPLAY_FRAME

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace
@@ -99,6 +100,13 @@ class SCRIPTED_HUMAN
     double nextOrder = 1;
 };
 
+// Where a replay of sides sides keeps their difficulties: after the magic, the format, the program's
+// version, the seed, the setup and the kinds.
+size_t DifficultiesAt(size_t sides)
+{
+    return 8 + 4 + 2 + std::strlen(PROGRAM_VERSION) + 4 + 3 * 4 + 1 + 1 + sides;
+}
+
 struct RECORDED
 {
     std::string path;
@@ -110,7 +118,11 @@ struct RECORDED
 class Replay : public MATCH_WORLD
 {
   protected:
-    ~Replay() override { SetPathScoring(FastestPathScoring()); }
+    ~Replay() override
+    {
+        SetPathScoring(FastestPathScoring());
+        difficultySetting = NORMAL;
+    }
 
     // A match of sides on seed's map, its human side scripted, recorded into the scratch folder for up
     // to seconds of game time, with frames of uneven length as the game's are.
@@ -249,6 +261,40 @@ TEST_F(Replay, AReplayThatPlaysDifferentlyNamesTheFirstGameTimeThatDiffers)
     EXPECT_NE(check.expected.hash, check.found.hash);
 }
 
+// A player who changed the difficulty since the match was played still sees the match that was played,
+// and a file made before the difficulty was kept plays at normal, as every such match then did.
+TEST_F(Replay, AReplayPlaysAtTheDifficultyItWasRecordedAt)
+{
+    difficultySetting = HARD;
+    const RECORDED recorded = Record(5, 3, 120);
+    difficultySetting = NORMAL;
+    REPLAY replay;
+    std::string error;
+    ASSERT_TRUE(ReadReplay(recorded.path, replay, error)) << error;
+    EXPECT_EQ(replay.header.difficulties, (std::vector<int32_t>{NORMAL, HARD, HARD}));
+    MATCH match(device.get());
+    REPLAY_CHECK check = CheckReplay(replay, match);
+    ClearEffects(effectList);
+    EXPECT_FALSE(check.differs) << "at game time " << check.expected.gameTime;
+    replay.header.difficulties = {NORMAL, NORMAL, NORMAL};
+    check = CheckReplay(replay, match);
+    ClearEffects(effectList);
+    EXPECT_TRUE(check.differs) << "the hard sides' match was the normal sides' too: the test shows nothing";
+
+    const RECORDED normal = Record(6, 2, 30);
+    std::vector<uint8_t> body = Inflate(normal.path);
+    body[8] = 1;
+    body.erase(body.begin() + std::ptrdiff_t(DifficultiesAt(2)),
+               body.begin() + std::ptrdiff_t(DifficultiesAt(2) + 2));
+    const std::string formatOne = scratch.Path("format-one.replay");
+    Deflate(formatOne, body);
+    ASSERT_TRUE(ReadReplay(formatOne, replay, error)) << error;
+    EXPECT_EQ(replay.header.difficulties, (std::vector<int32_t>{NORMAL, NORMAL}));
+    check = CheckReplay(replay, match);
+    ClearEffects(effectList);
+    EXPECT_FALSE(check.differs) << "at game time " << check.expected.gameTime;
+}
+
 TEST_F(Replay, DamagedFilesAreRefusedWithTheirReason)
 {
     const RECORDED recorded = Record(3, 2, 30);
@@ -282,8 +328,9 @@ TEST_F(Replay, DamagedFilesAreRefusedWithTheirReason)
         {"inside-a-record", {body.begin(), body.end() - 7}, true, "cut short inside a record at byte "},
         {"flipped", flipped, false, "damaged compressed data"},
         {"bad-record", badTag, true, "damaged record at byte "},
-        {"format", patched(8, std::string("\x02\0\0\0", 4)), true,
-         "replay format version 2, this program reads 1"},
+        {"format", patched(8, std::string("\x03\0\0\0", 4)), true,
+         "replay format version 3, this program reads 1 to 2"},
+        {"difficulty", patched(DifficultiesAt(2) + 1, "\x03"), true, "damaged header"},
         {"version", patched(14, "9.9.9"), true, "recorded by version 9.9.9, this is "},
         {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, false, "not a replay"},
         {"empty", {}, false, "not a replay"},

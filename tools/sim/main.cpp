@@ -330,14 +330,11 @@ int main(int argc, char** argv)
     SRand(options.seed);
     auto wallStart = std::chrono::steady_clock::now();
     match.New(options.sides, options.allComputer);
-    // Sides of mixed difficulty, which the game's one setting cannot give: their computer players made
-    // again (making one draws nothing from the generator, so the match is the same but for them).
-    if (options.difficulties.size() > 1)
-        for (size_t i = 0; i < match.controllers.size(); ++i)
-            if (match.controllers[i])
-                match.controllers[i] =
-                    std::make_unique<AI_CONTROLLER>(match.players[i].get(), &match.terrain,
-                                                    options.difficulties[i % options.difficulties.size()]);
+    // Sides of mixed difficulty, which the game's one setting cannot give.
+    std::vector<int32_t> difficulties;
+    for (size_t i = 0; i < match.players.size(); ++i)
+        difficulties.push_back(options.difficulties[i % options.difficulties.size()]);
+    match.SetDifficulties(difficulties);
 
     const float elapsed = float(options.step) * 0.001f;
     const bool progress = isatty(STDERR_FILENO);
