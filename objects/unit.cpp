@@ -154,9 +154,7 @@ void UNIT::SetAnimation(const char* setName)
 
 void UNIT::ApplyAnimationSet()
 {
-    if (!animController) return;
-    if (auto set = animController->GetAnimationSet(uint32_t(animSet)))
-        animController->SetTrackAnimationSet(0, set);
+    if (animController) animController->SetTrackAnimationSetAt(0, uint32_t(animSet));
 }
 
 void UNIT::Pause(float seconds)

@@ -189,7 +189,15 @@ std::shared_ptr<const ANIMATION_SET> ANIMATION_CONTROLLER::GetTrackAnimationSet(
     return sets[size_t(tracks[track].set)].set;
 }
 
-bool ANIMATION_CONTROLLER::SetTrackAnimationSet(uint32_t track, std::shared_ptr<const ANIMATION_SET> set)
+bool ANIMATION_CONTROLLER::SetTrackAnimationSetAt(uint32_t track, uint32_t index)
+{
+    if (track >= tracks.size() || index >= sets.size()) return false;
+    tracks[track].set = int32_t(index);
+    return true;
+}
+
+bool ANIMATION_CONTROLLER::SetTrackAnimationSet(uint32_t track,
+                                                const std::shared_ptr<const ANIMATION_SET>& set)
 {
     if (track >= tracks.size()) return false;
     if (!set)

@@ -96,7 +96,11 @@ class ANIMATION_CONTROLLER
     std::shared_ptr<const ANIMATION_SET> GetAnimationSet(uint32_t index) const;
     std::shared_ptr<const ANIMATION_SET> GetTrackAnimationSet(uint32_t track) const;
     // False for a track out of range or a set this controller does not hold; null empties the track.
-    bool SetTrackAnimationSet(uint32_t track, std::shared_ptr<const ANIMATION_SET> set);
+    bool SetTrackAnimationSet(uint32_t track, const std::shared_ptr<const ANIMATION_SET>& set);
+    // The set at index on the track, as SetTrackAnimationSet(track, GetAnimationSet(index)) without
+    // counting a reference twice: a unit does it every frame. False, the track unchanged, for a track or
+    // index out of range.
+    bool SetTrackAnimationSetAt(uint32_t track, uint32_t index);
     bool SetTrackPosition(uint32_t track, double position);
     double GetTrackPosition(uint32_t track) const; // 0 for a track out of range
 

@@ -109,6 +109,11 @@ TEST(AnimationController, PlaysTrackZeroIntoItsOutputsByName)
     EXPECT_EQ(controller.GetAnimationSet(2), nullptr);
     EXPECT_FALSE(controller.SetTrackAnimationSet(0, MakeSet("Stranger")));
     EXPECT_FALSE(controller.SetTrackAnimationSet(2, walk));
+    ASSERT_TRUE(controller.SetTrackAnimationSetAt(0, 1));
+    EXPECT_EQ(controller.GetTrackAnimationSet(0), run);
+    EXPECT_FALSE(controller.SetTrackAnimationSetAt(0, 2));
+    EXPECT_FALSE(controller.SetTrackAnimationSetAt(2, 0));
+    EXPECT_EQ(controller.GetTrackAnimationSet(0), run) << "a refused index changed the track";
 
     ASSERT_TRUE(controller.SetTrackAnimationSet(0, walk));
     controller.AdvanceTime(0.5);
