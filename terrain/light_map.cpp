@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Slack, in tiles and world units, that keeps every triangle a rounded ray test could still report
 // inside the cells the walk visits.
@@ -13,6 +14,8 @@ constexpr float WALK_MARGIN = 1e-3f;
 // error of a few millionths of that at most); a steeper sun or taller map walks without stopping early.
 constexpr float LINE_SLACK = 1e-2f;
 constexpr float LINE_SCALE = 1000.0f;
+// Lines, in rows (times 1 + the ray's drift a column), that a cell's band reaches beyond its corners.
+constexpr float BAND_SLACK = 0.05f;
 
 namespace
 {
@@ -75,28 +78,13 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
             tallest = std::max(tallest, std::fabs(top));
         }
     }
-    // A walk that can stop early moves to higher columns, rising by `rise` a column, and along the rows
-    // the way the sun's z sends it: the part of the map still ahead of a cell is the quadrant from its
-    // column on and from its row toward the sun.
+    // A walk that can stop early moves to higher columns, rising by `rise` a column, along its line.
     sun = terrain.sunDirection;
     rise = sun.x > 0.0f ? sun.y / sun.x : 0.0f;
-    rowsDown = -sun.z <= 0.0f;
-    stopsEarly =
-        sun.x > 0.0f && sun.y >= 0.0f && tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
-    lowAhead.assign(cellTop.size(), 0.0f);
-    for (int32_t x = cellColumns - 1; x >= 0; --x)
-        for (int32_t k = 0; k < cellRows; ++k)
-        {
-            const int32_t y = rowsDown ? k : cellRows - 1 - k, before = rowsDown ? y - 1 : y + 1;
-            const size_t cell = x + static_cast<size_t>(y) * cellColumns;
-            float top = cellTop[cell] - rise * static_cast<float>(x);
-            if (x + 1 < cellColumns) top = std::max(top, lowAhead[cell + 1]);
-            if (k > 0) top = std::max(top, lowAhead[x + static_cast<size_t>(before) * cellColumns]);
-            lowAhead[cell] = top;
-        }
-    // What the walk compares with: the line must clear those corners by the walk's margins.
-    for (float& top : lowAhead)
-        top = top + WALK_MARGIN + LINE_SLACK;
+    drift = sun.x > 0.0f ? sun.z / sun.x : 0.0f;
+    stopsEarly = sun.x > 0.0f && sun.y >= 0.0f && std::isfinite(drift) &&
+                 tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
+    if (stopsEarly) BuildBands(cellColumns, cellRows);
     // The first patch in list order that holds a cell is the one whose mesh has its triangles.
     for (int32_t p = static_cast<int32_t>(terrain.patches.size()) - 1; p >= 0; --p)
     {
@@ -106,6 +94,47 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
                 cellPatch[x + static_cast<size_t>(y) * cellColumns] = p;
     }
     boxHit.assign(terrain.patches.size(), -1);
+}
+
+void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
+{
+    // A cell spans lines from row + drift · column at one corner to that at the opposite one; the walk's
+    // margins and the rounding of a ray's rows and line widen that by far less than bandSlack.
+    const float steep = std::fabs(drift);
+    const float bandSlack = BAND_SLACK * (1.0f + steep);
+    bandWidth = std::max(1.0f, steep);
+    bandBase = std::min(0.0f, drift * static_cast<float>(cellColumns)) - bandSlack - bandWidth;
+    bands = static_cast<int32_t>((static_cast<float>(cellRows) + steep * static_cast<float>(cellColumns) +
+                                  2.0f * bandSlack) / bandWidth) + 3;
+    const float none = -std::numeric_limits<float>::infinity();
+    bandStops.assign(static_cast<size_t>(bands) * cellColumns, {none, none});
+    auto bandOf = [&](float line)
+    { return std::clamp(FloorToInt((line - bandBase) / bandWidth), 0, bands - 1); };
+    for (int32_t y = 0; y < cellRows; ++y)
+        for (int32_t x = 0; x < cellColumns; ++x)
+        {
+            const float left = drift * static_cast<float>(x), right = drift * static_cast<float>(x + 1);
+            const float lo = static_cast<float>(y) + std::min(left, right) - bandSlack;
+            const float hi = static_cast<float>(y + 1) + std::max(left, right) + bandSlack;
+            const float top = cellTop[x + static_cast<size_t>(y) * cellColumns] - rise * static_cast<float>(x);
+            for (int32_t b = bandOf(lo), last = bandOf(hi); b <= last; ++b)
+            {
+                float& column = bandStops[x + static_cast<size_t>(b) * cellColumns].column;
+                column = std::max(column, top);
+            }
+        }
+    // What the walk compares with: the line must clear those corners by the walk's margins.
+    for (int32_t b = 0; b < bands; ++b)
+    {
+        BAND_STOP* row = &bandStops[static_cast<size_t>(b) * cellColumns];
+        float ahead = none;
+        for (int32_t x = cellColumns - 1; x >= 0; --x)
+        {
+            ahead = std::max(ahead, row[x].column);
+            row[x].ahead = ahead + WALK_MARGIN + LINE_SLACK;
+            row[x].column = row[x].column + WALK_MARGIN + LINE_SLACK;
+        }
+    }
 }
 
 bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
@@ -142,25 +171,26 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     // Where the ray would stand over column 0 on the straight line its heights over the columns' near
     // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
     const float lineBase = origin.y - rise * (origin.x + WALK_MARGIN);
-    // Such a walk's stretches start no earlier than just before the origin, where its rows reach back
-    // farthest: no column's cells lie beyond this row, back from where the ray heads. Comparing with the
-    // quadrant from this row on needs nothing of the column's own stretch, so the walk learns that it is
-    // done before it works the stretch out.
-    const float* clear = nullptr;
+    // The band of the ray's line holds every cell the walk can visit; a ray off every band visits none
+    // the tables know of, and walks without them.
+    const BAND_STOP* band = nullptr;
     if (stopsEarly)
     {
-        const float back = rowAt(tStart - WALK_MARGIN);
-        const int32_t backRow = rowsDown ? std::min(FloorToInt(back + WALK_MARGIN), cellRows - 1)
-                                         : std::max(FloorToInt(back - WALK_MARGIN), 0);
-        if (rowsDown ? backRow < 0 : backRow >= cellRows) return false; // the ray crosses no cell rows
-        clear = &lowAhead[static_cast<size_t>(backRow) * cellColumns];
+        const float at = (-origin.z + drift * origin.x - bandBase) / bandWidth;
+        if (at >= 0.0f && at < static_cast<float>(bands))
+            band = &bandStops[static_cast<size_t>(FloorToInt(at)) * cellColumns];
     }
     for (int32_t cx = cx0; cx <= cx1; ++cx)
     {
-        // A rising ray heading for higher columns is done once it is above everything still ahead of it:
-        // over column x' it stands at least lineBase + rise · x' high, so when that line clears every cell
-        // ahead lowered by its own column's rise, every cell there would fail its own height test below.
-        if (stopsEarly && lineBase > clear[cx]) break;
+        // A rising ray heading for higher columns stands at least lineBase + rise · x' high over column
+        // x', so when that line clears every cell of its band lowered by its own column's rise, every
+        // such cell would fail its own height test below: from this column on the walk is done, and in
+        // this column alone there is nothing to test.
+        if (band)
+        {
+            if (lineBase > band[cx].ahead) break;
+            if (lineBase > band[cx].column) continue;
+        }
         // The stretch of the ray over this column of cells.
         float ta = tStart, tb = tEnd;
         if (sun.x != 0.0f)
