@@ -36,8 +36,8 @@ class SHADOW_CASTER
     bool InShadow(const VECTOR3& origin);
 
   private:
-    // Does the ray toward the sun from origin meet one of the two triangles of cell (x, y), as
-    // CellRayDistance would find?
+    // Does the ray toward the sun from origin meet one of the two triangles of cell (x, y), as a ray test
+    // on the patch mesh would find?
     bool CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const;
     // Fills bandStops for a walk that stops early.
     void BuildBands(int32_t cellColumns, int32_t cellRows);

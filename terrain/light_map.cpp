@@ -1,4 +1,5 @@
 #include "terrain/ground_maps.h"
+#include "terrain/cell_ray.h"
 #include "terrain/progress_texts.h"
 #include "terrain/terrain.h"
 
@@ -17,45 +18,6 @@ constexpr float LINE_SCALE = 1000.0f;
 // Lines, in rows (times 1 + the ray's drift a column), that a cell's band reaches beyond its corners.
 constexpr float BAND_SLACK = 0.05f;
 
-namespace
-{
-// static_cast<int32_t>(std::floor(v)) for v inside the int range: the baseline instruction set has no
-// rounding instruction, and the library's floor costs the walk a fifth of its time.
-int32_t FloorToInt(float v)
-{
-    const int32_t truncated = static_cast<int32_t>(v);
-    return truncated - (static_cast<float>(truncated) > v ? 1 : 0);
-}
-
-float Dot(const VECTOR3& a, const VECTOR3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// IntersectTri's answer to whether the ray meets the triangle, by the same operations in the same order,
-// where the walk can have it inline: the walk asks it twice a cell.
-[[gnu::always_inline]] inline bool MeetsTriangle(const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& p2,
-                                                 const VECTOR3& origin, const VECTOR3& direction)
-{
-    const VECTOR3 edge1 = p1 - p0, edge2 = p2 - p0;
-    const VECTOR3 pvec = Cross(direction, edge2);
-    const float det = Dot(edge1, pvec);
-    if (det == 0.0f) return false;
-    const float inv = 1.0f / det;
-    const VECTOR3 tvec = origin - p0;
-    const float u = Dot(tvec, pvec) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    const VECTOR3 qvec = Cross(tvec, edge1);
-    const float v = Dot(direction, qvec) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    return Dot(edge2, qvec) * inv >= 0.0f;
-}
-} // namespace
-
 SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
 {
     const int32_t cellColumns = std::max(terrain.columns - 1, 0), cellRows = std::max(terrain.rows - 1, 0);
@@ -66,13 +28,11 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
         heights[i] = terrain.tiles[i].height;
     for (int32_t y = 0; y < cellRows; ++y)
     {
-        // The tiles' heights, as TileToWorld gives them inside the map.
-        const MAP_TILE* above = &terrain.tiles[static_cast<size_t>(y) * terrain.columns];
-        const MAP_TILE* below = above + terrain.columns;
+        const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+        const float* below = above + terrain.columns;
         for (int32_t x = 0; x < cellColumns; ++x)
         {
-            float top =
-                std::max({above[x].height, above[x + 1].height, below[x].height, below[x + 1].height});
+            float top = std::max({above[x], above[x + 1], below[x], below[x + 1]});
             cellTop[x + static_cast<size_t>(y) * cellColumns] = top;
             highest = std::max(highest, top);
             tallest = std::max(tallest, std::fabs(top));
@@ -221,14 +181,11 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
 
 bool SHADOW_CASTER::CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const
 {
-    // CellRayDistance's two triangles, their corners as TileToWorld gives them.
-    const float* above = &heights[x + static_cast<size_t>(y) * terrain.columns];
-    const float* below = above + terrain.columns;
-    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
-    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
-    const VECTOR3 a{left, above[0], near}, b{right, above[1], near};
-    const VECTOR3 c{left, below[0], far}, d{right, below[1], far};
-    return MeetsTriangle(a, b, c, origin, sun) || MeetsTriangle(c, b, d, origin, sun);
+    const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+    const CELL_CORNERS cell = CellCorners(x, y, above, above + terrain.columns);
+    float t = 0.0f;
+    return (TriangleRayDistance(cell.a, cell.b, cell.c, origin, sun, t) && t >= 0.0f) ||
+           (TriangleRayDistance(cell.c, cell.b, cell.d, origin, sun, t) && t >= 0.0f);
 }
 
 void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)
@@ -244,7 +201,13 @@ void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)
         if (cx >= cellColumns || cy >= cellRows) continue;
         int32_t p = cellPatch[cx + static_cast<size_t>(cy) * cellColumns];
         if (p < 0) continue;
-        float distance = GroundRayDistance(terrain, *terrain.patches[p], {fx, 10000.0f, -fy});
+        // GroundRayDistance's answer, the corners read from the plain heights.
+        auto cornersOf = [this](int32_t x, int32_t y)
+        {
+            const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+            return CellCorners(x, y, above, above + terrain.columns);
+        };
+        float distance = GroundDistance(*terrain.patches[p], {fx, 10000.0f, -fy}, cornersOf);
         if (distance < 0.0f) continue;
         if (InShadow({fx, 10000.0f - distance + 0.01f, -fy})) row[j] = LIGHT_SHADOW;
     }

@@ -1,0 +1,95 @@
+// Ray tests of one height-field cell, split into the two triangles the patch meshes split it into, inline
+// for the light map, which asks them by the hundred thousand. They do IntersectTri's float operations in
+// its order, so their answers are those of a ray test on the patch mesh.
+#pragma once
+
+#include "platform/math.h"
+#include "terrain/patch.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// static_cast<int32_t>(std::floor(v)) for v inside the int range: the baseline instruction set has no
+// rounding instruction, and the library's floor is a call that costs the shadow walk a fifth of its time.
+[[gnu::always_inline]] inline int32_t FloorToInt(float v)
+{
+    const int32_t truncated = static_cast<int32_t>(v);
+    return truncated - (static_cast<float>(truncated) > v ? 1 : 0);
+}
+
+struct CELL_CORNERS
+{
+    VECTOR3 a, b, c, d; // tile points (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) in world space
+};
+
+// Cell (x, y)'s corners as TileToWorld gives them, from the heights of tile row y (above) and y + 1
+// (below), each indexed by column.
+[[gnu::always_inline]] inline CELL_CORNERS CellCorners(int32_t x, int32_t y, const float* above,
+                                                      const float* below)
+{
+    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
+    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
+    return {{left, above[x], near}, {right, above[x + 1], near}, {left, below[x], far}, {right, below[x + 1], far}};
+}
+
+// IntersectTri up to its distance: false when it turns the ray away before working that out, else the
+// distance along the ray to the triangle's plane in t (IntersectTri's hit when t is not below 0).
+[[gnu::always_inline]] inline bool TriangleRayDistance(const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& p2,
+                                                       const VECTOR3& origin, const VECTOR3& direction, float& t)
+{
+    auto dot = [](const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto cross = [](const VECTOR3& a, const VECTOR3& b) -> VECTOR3
+    { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    const VECTOR3 edge1 = p1 - p0, edge2 = p2 - p0;
+    const VECTOR3 pvec = cross(direction, edge2);
+    const float det = dot(edge1, pvec);
+    if (det == 0.0f) return false;
+    const float inv = 1.0f / det;
+    const VECTOR3 tvec = origin - p0;
+    const float u = dot(tvec, pvec) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    const VECTOR3 qvec = cross(tvec, edge1);
+    const float v = dot(direction, qvec) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    t = dot(edge2, qvec) * inv;
+    return true;
+}
+
+// Distance along a ray to the nearer of the cell's two triangles (the earlier one on a tie), the cell cut
+// along its diagonal from corner b to corner c as the patch meshes cut it; −1 when it misses both.
+[[gnu::always_inline]] inline float CornersRayDistance(const CELL_CORNERS& cell, const VECTOR3& origin,
+                                                       const VECTOR3& direction)
+{
+    float first = 0.0f, second = 0.0f;
+    const bool hitFirst = TriangleRayDistance(cell.a, cell.b, cell.c, origin, direction, first) && !(first < 0.0f);
+    const bool hitSecond =
+        TriangleRayDistance(cell.c, cell.b, cell.d, origin, direction, second) && !(second < 0.0f);
+    if (hitFirst && (!hitSecond || first <= second)) return first;
+    return hitSecond ? second : -1.0f;
+}
+
+// GroundRayDistance with cell (x, y)'s corners from cornersOf(x, y).
+template <class CORNERS_OF>
+float GroundDistance(const TERRAIN_PATCH& patch, const VECTOR3& origin, CORNERS_OF cornersOf)
+{
+    if (!patch.mesh) return -1.0f;
+    // Only the cells under (or within rounding of) the ray can be hit: at most two columns and two rows.
+    const float margin = 1e-3f;
+    const float px = origin.x, py = -origin.z;
+    const int32_t cx0 = std::max(FloorToInt(px - margin), patch.x0);
+    const int32_t cx1 = std::min(FloorToInt(px + margin), patch.x1 - 1);
+    const int32_t cy0 = std::max(FloorToInt(py - margin), patch.y0);
+    const int32_t cy1 = std::min(FloorToInt(py + margin), patch.y1 - 1);
+    const VECTOR3 down{0.0f, -1.0f, 0.0f};
+    float best = -1.0f;
+    // Rows, then columns, then the cell's two triangles: the patch mesh's face order.
+    for (int32_t cy = cy0; cy <= cy1; ++cy)
+    {
+        for (int32_t cx = cx0; cx <= cx1; ++cx)
+        {
+            const float distance = CornersRayDistance(cornersOf(cx, cy), origin, down);
+            if (distance >= 0.0f && (best < 0.0f || distance < best)) best = distance;
+        }
+    }
+    return best;
+}
