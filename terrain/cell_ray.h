@@ -55,15 +55,27 @@ struct CELL_CORNERS
     return true;
 }
 
-// Distance along a ray to the nearer of the cell's two triangles (the earlier one on a tie), the cell cut
-// along its diagonal from corner b to corner c as the patch meshes cut it; −1 when it misses both.
-[[gnu::always_inline]] inline float CornersRayDistance(const CELL_CORNERS& cell, const VECTOR3& origin,
-                                                       const VECTOR3& direction)
+// Distance along the ray straight down from origin to the nearer of the cell's two triangles (the earlier
+// one on a tie), the cell cut along its diagonal from corner b to corner c as the patch meshes cut it; −1
+// when it misses both. The corners are CellCorners' for a cell inside the int range of floats. Along
+// (0, −1, 0), with edges whose x and z are 0 or ±1, IntersectTri's products by those zeros and ones drop out
+// exactly and its determinant is exactly 1: what is left here are its remaining operations in its order,
+// with the same results but for the sign of a zero, which no comparison and no distance it returns shows.
+[[gnu::always_inline]] inline float CellDownDistance(const CELL_CORNERS& cell, const VECTOR3& origin)
 {
-    float first = 0.0f, second = 0.0f;
-    const bool hitFirst = TriangleRayDistance(cell.a, cell.b, cell.c, origin, direction, first) && !(first < 0.0f);
-    const bool hitSecond =
-        TriangleRayDistance(cell.c, cell.b, cell.d, origin, direction, second) && !(second < 0.0f);
+    // Triangle a, b, c: edge1 = (1, e1, 0), edge2 = (0, e2, −1), pvec = (1, 0, 0); u = tvec.x, v = −tvec.z.
+    const float e1 = cell.b.y - cell.a.y, e2 = cell.c.y - cell.a.y;
+    const float tx = origin.x - cell.a.x, ty = origin.y - cell.a.y, tz = origin.z - cell.a.z;
+    const float u1 = tx, v1 = -tz;
+    const float first = e2 * tz - (tx * e1 - ty);
+    const bool hitFirst = !(u1 < 0.0f || u1 > 1.0f) && !(v1 < 0.0f || u1 + v1 > 1.0f) && !(first < 0.0f);
+    // Triangle c, b, d: edge1 = (1, f1, 1), edge2 = (1, f2, 0), pvec = (0, 0, 1); u = tvec.z.
+    const float f1 = cell.b.y - cell.c.y, f2 = cell.d.y - cell.c.y;
+    const float sx = origin.x - cell.c.x, sy = origin.y - cell.c.y, sz = origin.z - cell.c.z;
+    const float qx = sy - sz * f1, qy = sz - sx;
+    const float u2 = sz, v2 = -qy;
+    const float second = qx + f2 * qy;
+    const bool hitSecond = !(u2 < 0.0f || u2 > 1.0f) && !(v2 < 0.0f || u2 + v2 > 1.0f) && !(second < 0.0f);
     if (hitFirst && (!hitSecond || first <= second)) return first;
     return hitSecond ? second : -1.0f;
 }
@@ -80,14 +92,13 @@ float GroundDistance(const TERRAIN_PATCH& patch, const VECTOR3& origin, CORNERS_
     const int32_t cx1 = std::min(FloorToInt(px + margin), patch.x1 - 1);
     const int32_t cy0 = std::max(FloorToInt(py - margin), patch.y0);
     const int32_t cy1 = std::min(FloorToInt(py + margin), patch.y1 - 1);
-    const VECTOR3 down{0.0f, -1.0f, 0.0f};
     float best = -1.0f;
     // Rows, then columns, then the cell's two triangles: the patch mesh's face order.
     for (int32_t cy = cy0; cy <= cy1; ++cy)
     {
         for (int32_t cx = cx0; cx <= cx1; ++cx)
         {
-            const float distance = CornersRayDistance(cornersOf(cx, cy), origin, down);
+            const float distance = CellDownDistance(cornersOf(cx, cy), origin);
             if (distance >= 0.0f && (best < 0.0f || distance < best)) best = distance;
         }
     }

@@ -46,20 +46,20 @@ class SHADOW_CASTER
     std::vector<float> heights; // the tiles' heights, row-major: the cells' corners without the records
     // Per cell (x, y), x < columns − 1 and y < rows − 1: index of the patch whose mesh holds it, −1 none.
     std::vector<int32_t> cellPatch;
-    std::vector<float> cellTop; // per cell: highest of its four corners
+    std::vector<float> cellTop; // per cell, column-major (y + x · (rows − 1)): highest of its four corners
     // Each ray keeps to one line over the map, row + drift · column = its own constant; the lines are cut
-    // into bands bandWidth wide from bandBase on, and per band and cell column `column` is the highest
+    // into bands 1 / bandScale wide from bandBase on, and per band and cell column `column` is the highest
     // corner of that column's cells any ray of the band can cross, lowered by rise · the column, `ahead`
     // the same from that column on, both plus the walk's margins (−infinity where no cell is crossed).
     struct BAND_STOP
     {
         float column, ahead;
     };
-    std::vector<BAND_STOP> bandStops; // band-major: bands × (columns − 1)
+    std::vector<BAND_STOP> bandStops; // column-major: band b of cell column x at b + x · bands
     VECTOR3 sun;                      // toward the sun, as the terrain gave it when the caster was made
     float rise = 0;  // the ray's climb a column, sun.y / sun.x, where it heads for higher columns
     float drift = 0; // how many rows the ray's row falls a column, sun.z / sun.x
-    float bandBase = 0, bandWidth = 1;
+    float bandBase = 0, bandScale = 1;
     int32_t bands = 0;
     std::vector<int8_t> boxHit; // per patch: −1 not yet tested for this ray, else the box test's answer
     std::vector<int32_t> boxTested; // patches tested for the current ray, to reset boxHit

@@ -33,7 +33,7 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
         for (int32_t x = 0; x < cellColumns; ++x)
         {
             float top = std::max({above[x], above[x + 1], below[x], below[x + 1]});
-            cellTop[x + static_cast<size_t>(y) * cellColumns] = top;
+            cellTop[y + static_cast<size_t>(x) * cellRows] = top;
             highest = std::max(highest, top);
             tallest = std::max(tallest, std::fabs(top));
         }
@@ -62,37 +62,39 @@ void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
     // margins and the rounding of a ray's rows and line widen that by far less than bandSlack.
     const float steep = std::fabs(drift);
     const float bandSlack = BAND_SLACK * (1.0f + steep);
-    bandWidth = std::max(1.0f, steep);
+    const float bandWidth = std::max(1.0f, steep);
     bandBase = std::min(0.0f, drift * static_cast<float>(cellColumns)) - bandSlack - bandWidth;
+    bandScale = 1.0f / bandWidth;
     bands = static_cast<int32_t>((static_cast<float>(cellRows) + steep * static_cast<float>(cellColumns) +
-                                  2.0f * bandSlack) / bandWidth) + 3;
+                                  2.0f * bandSlack) * bandScale) + 3;
     const float none = -std::numeric_limits<float>::infinity();
     bandStops.assign(static_cast<size_t>(bands) * cellColumns, {none, none});
-    auto bandOf = [&](float line)
-    { return std::clamp(FloorToInt((line - bandBase) / bandWidth), 0, bands - 1); };
-    for (int32_t y = 0; y < cellRows; ++y)
-        for (int32_t x = 0; x < cellColumns; ++x)
-        {
-            const float left = drift * static_cast<float>(x), right = drift * static_cast<float>(x + 1);
-            const float lo = static_cast<float>(y) + std::min(left, right) - bandSlack;
-            const float hi = static_cast<float>(y + 1) + std::max(left, right) + bandSlack;
-            const float top = cellTop[x + static_cast<size_t>(y) * cellColumns] - rise * static_cast<float>(x);
-            for (int32_t b = bandOf(lo), last = bandOf(hi); b <= last; ++b)
-            {
-                float& column = bandStops[x + static_cast<size_t>(b) * cellColumns].column;
-                column = std::max(column, top);
-            }
-        }
-    // What the walk compares with: the line must clear those corners by the walk's margins.
-    for (int32_t b = 0; b < bands; ++b)
+    auto bandOf = [&](float line) { return std::clamp(FloorToInt((line - bandBase) * bandScale), 0, bands - 1); };
+    for (int32_t x = 0; x < cellColumns; ++x)
     {
-        BAND_STOP* row = &bandStops[static_cast<size_t>(b) * cellColumns];
-        float ahead = none;
-        for (int32_t x = cellColumns - 1; x >= 0; --x)
+        BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];
+        const float* tops = &cellTop[static_cast<size_t>(x) * cellRows];
+        const float left = drift * static_cast<float>(x), right = drift * static_cast<float>(x + 1);
+        const float low = std::min(left, right) - bandSlack, high = std::max(left, right) + 1.0f + bandSlack;
+        const float lowered = rise * static_cast<float>(x);
+        for (int32_t y = 0; y < cellRows; ++y)
         {
-            ahead = std::max(ahead, row[x].column);
-            row[x].ahead = ahead + WALK_MARGIN + LINE_SLACK;
-            row[x].column = row[x].column + WALK_MARGIN + LINE_SLACK;
+            const float top = tops[y] - lowered;
+            const float row = static_cast<float>(y);
+            for (int32_t b = bandOf(row + low), last = bandOf(row + high); b <= last; ++b)
+                stops[b].column = std::max(stops[b].column, top);
+        }
+    }
+    // What the walk compares with: the line must clear those corners by the walk's margins.
+    std::vector<float> ahead(bands, none);
+    for (int32_t x = cellColumns - 1; x >= 0; --x)
+    {
+        BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];
+        for (int32_t b = 0; b < bands; ++b)
+        {
+            ahead[b] = std::max(ahead[b], stops[b].column);
+            stops[b].ahead = ahead[b] + WALK_MARGIN + LINE_SLACK;
+            stops[b].column = stops[b].column + WALK_MARGIN + LINE_SLACK;
         }
     }
 }
@@ -136,9 +138,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     const BAND_STOP* band = nullptr;
     if (stopsEarly)
     {
-        const float at = (-origin.z + drift * origin.x - bandBase) / bandWidth;
-        if (at >= 0.0f && at < static_cast<float>(bands))
-            band = &bandStops[static_cast<size_t>(FloorToInt(at)) * cellColumns];
+        const float at = (-origin.z + drift * origin.x - bandBase) * bandScale;
+        if (at >= 0.0f && at < static_cast<float>(bands)) band = &bandStops[FloorToInt(at)];
     }
     for (int32_t cx = cx0; cx <= cx1; ++cx)
     {
@@ -148,8 +149,9 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         // this column alone there is nothing to test.
         if (band)
         {
-            if (lineBase > band[cx].ahead) break;
-            if (lineBase > band[cx].column) continue;
+            const BAND_STOP& stop = band[static_cast<size_t>(cx) * bands];
+            if (lineBase > stop.ahead) break;
+            if (lineBase > stop.column) continue;
         }
         // The stretch of the ray over this column of cells.
         float ta = tStart, tb = tEnd;
@@ -169,8 +171,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         int32_t cy1 = std::min(FloorToInt(yHi + WALK_MARGIN), cellRows - 1);
         for (int32_t cy = cy0; cy <= cy1; ++cy)
         {
-            size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
-            if (lowest > cellTop[cell] + WALK_MARGIN) continue;
+            if (lowest > cellTop[cy + static_cast<size_t>(cx) * cellRows] + WALK_MARGIN) continue;
+            const size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
             int32_t p = cellPatch[cell];
             if (p < 0 || !terrain.patches[p]->mesh) continue;
             if (CellIsHit(cx, cy, origin) && boxTest(p)) return true;
