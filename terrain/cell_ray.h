@@ -32,27 +32,46 @@ struct CELL_CORNERS
     return {{left, above[x], near}, {right, above[x + 1], near}, {left, below[x], far}, {right, below[x + 1], far}};
 }
 
-// IntersectTri up to its distance: false when it turns the ray away before working that out, else the
-// distance along the ray to the triangle's plane in t (IntersectTri's hit when t is not below 0).
-[[gnu::always_inline]] inline bool TriangleRayDistance(const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& p2,
-                                                       const VECTOR3& origin, const VECTOR3& direction, float& t)
+// Does the ray meet one of the cell's two triangles, as IntersectTri finds? The corners are CellCorners'
+// for a cell inside the int range of floats. With edges whose x and z are 0 or ±1, IntersectTri's products
+// by those zeros and ones drop out exactly: what is left here are its remaining operations in its order,
+// with the same results but for the sign of a zero, which no comparison shows (a zero determinant turns
+// the ray away either way).
+[[gnu::always_inline]] inline bool CellRayMeets(const CELL_CORNERS& cell, const VECTOR3& origin,
+                                                const VECTOR3& direction)
 {
-    auto dot = [](const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    auto cross = [](const VECTOR3& a, const VECTOR3& b) -> VECTOR3
-    { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
-    const VECTOR3 edge1 = p1 - p0, edge2 = p2 - p0;
-    const VECTOR3 pvec = cross(direction, edge2);
-    const float det = dot(edge1, pvec);
+    const float dx = direction.x, dy = direction.y, dz = direction.z;
+    {
+        // Triangle a, b, c: edge1 = (1, e1, 0), edge2 = (0, e2, −1), pvec = (−dy − dz·e2, dx, dx·e2).
+        const float e1 = cell.b.y - cell.a.y, e2 = cell.c.y - cell.a.y;
+        const float px = -dy - dz * e2, pz = dx * e2;
+        const float det = px + e1 * dx;
+        if (det != 0.0f)
+        {
+            const float inv = 1.0f / det;
+            const float tx = origin.x - cell.a.x, ty = origin.y - cell.a.y, tz = origin.z - cell.a.z;
+            const float u = (tx * px + ty * dx + tz * pz) * inv;
+            // qvec = (−tz·e1, tz, tx·e1 − ty)
+            const float qx = -(tz * e1), qz = tx * e1 - ty;
+            const float v = (dx * qx + dy * tz + dz * qz) * inv;
+            if (!(u < 0.0f || u > 1.0f) && !(v < 0.0f || u + v > 1.0f) && (e2 * tz - qz) * inv >= 0.0f)
+                return true;
+        }
+    }
+    // Triangle c, b, d: edge1 = (1, f1, 1), edge2 = (1, f2, 0), pvec = (−dz·f2, dz, dx·f2 − dy).
+    const float f1 = cell.b.y - cell.c.y, f2 = cell.d.y - cell.c.y;
+    const float px = -(dz * f2), pz = dx * f2 - dy;
+    const float det = px + f1 * dz + pz;
     if (det == 0.0f) return false;
     const float inv = 1.0f / det;
-    const VECTOR3 tvec = origin - p0;
-    const float u = dot(tvec, pvec) * inv;
+    const float sx = origin.x - cell.c.x, sy = origin.y - cell.c.y, sz = origin.z - cell.c.z;
+    const float u = (sx * px + sy * dz + sz * pz) * inv;
     if (u < 0.0f || u > 1.0f) return false;
-    const VECTOR3 qvec = cross(tvec, edge1);
-    const float v = dot(direction, qvec) * inv;
+    // qvec = (sy − sz·f1, sz − sx, sx·f1 − sy)
+    const float qx = sy - sz * f1, qy = sz - sx, qz = sx * f1 - sy;
+    const float v = (dx * qx + dy * qy + dz * qz) * inv;
     if (v < 0.0f || u + v > 1.0f) return false;
-    t = dot(edge2, qvec) * inv;
-    return true;
+    return (qx + f2 * qy) * inv >= 0.0f;
 }
 
 // Distance along the ray straight down from origin to the nearer of the cell's two triangles (the earlier

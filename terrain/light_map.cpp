@@ -184,10 +184,7 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
 bool SHADOW_CASTER::CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const
 {
     const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
-    const CELL_CORNERS cell = CellCorners(x, y, above, above + terrain.columns);
-    float t = 0.0f;
-    return (TriangleRayDistance(cell.a, cell.b, cell.c, origin, sun, t) && t >= 0.0f) ||
-           (TriangleRayDistance(cell.c, cell.b, cell.d, origin, sun, t) && t >= 0.0f);
+    return CellRayMeets(CellCorners(x, y, above, above + terrain.columns), origin, sun);
 }
 
 void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)
