@@ -25,11 +25,14 @@ struct CELL_CORNERS
 // Cell (x, y)'s corners as TileToWorld gives them, from the heights of tile row y (above) and y + 1
 // (below), each indexed by column.
 [[gnu::always_inline]] inline CELL_CORNERS CellCorners(int32_t x, int32_t y, const float* above,
-                                                      const float* below)
+                                                       const float* below)
 {
     const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
     const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
-    return {{left, above[x], near}, {right, above[x + 1], near}, {left, below[x], far}, {right, below[x + 1], far}};
+    return {{left, above[x], near},
+            {right, above[x + 1], near},
+            {left, below[x], far},
+            {right, below[x + 1], far}};
 }
 
 // Does the ray meet one of the cell's two triangles, as IntersectTri finds? The corners are CellCorners'

@@ -61,7 +61,7 @@ class SHADOW_CASTER
     float drift = 0; // how many rows the ray's row falls a column, sun.z / sun.x
     float bandBase = 0, bandScale = 1;
     int32_t bands = 0;
-    std::vector<int8_t> boxHit; // per patch: −1 not yet tested for this ray, else the box test's answer
+    std::vector<int8_t> boxHit;     // per patch: −1 not yet tested for this ray, else the box test's answer
     std::vector<int32_t> boxTested; // patches tested for the current ray, to reset boxHit
     float highest = 0;              // highest point of the terrain
     float tallest = 0;              // largest height from 0 either way

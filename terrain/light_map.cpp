@@ -1,5 +1,5 @@
-#include "terrain/ground_maps.h"
 #include "terrain/cell_ray.h"
+#include "terrain/ground_maps.h"
 #include "terrain/progress_texts.h"
 #include "terrain/terrain.h"
 
@@ -62,14 +62,17 @@ void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
     // margins and the rounding of a ray's rows and line widen that by far less than bandSlack.
     const float steep = std::fabs(drift);
     const float bandSlack = BAND_SLACK * (1.0f + steep);
+    // Bands a row wide, or as wide as a steep drift so that there stay about as many as rows and columns.
     const float bandWidth = std::max(1.0f, steep);
     bandBase = std::min(0.0f, drift * static_cast<float>(cellColumns)) - bandSlack - bandWidth;
     bandScale = 1.0f / bandWidth;
-    bands = static_cast<int32_t>((static_cast<float>(cellRows) + steep * static_cast<float>(cellColumns) +
-                                  2.0f * bandSlack) * bandScale) + 3;
+    const float lines =
+        static_cast<float>(cellRows) + steep * static_cast<float>(cellColumns) + 2.0f * bandSlack;
+    bands = static_cast<int32_t>(lines * bandScale) + 3;
     const float none = -std::numeric_limits<float>::infinity();
     bandStops.assign(static_cast<size_t>(bands) * cellColumns, {none, none});
-    auto bandOf = [&](float line) { return std::clamp(FloorToInt((line - bandBase) * bandScale), 0, bands - 1); };
+    auto bandOf = [&](float line)
+    { return std::clamp(FloorToInt((line - bandBase) * bandScale), 0, bands - 1); };
     for (int32_t x = 0; x < cellColumns; ++x)
     {
         BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];

@@ -94,8 +94,10 @@ float GroundRayDistance(const TERRAIN& terrain, const TERRAIN_PATCH& patch, cons
         const MAP_TILE* bottom = top + terrain.columns;
         const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
         const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
-        return CELL_CORNERS{{left, top[0].height, near}, {right, top[1].height, near},
-                            {left, bottom[0].height, far}, {right, bottom[1].height, far}};
+        return CELL_CORNERS{{left, top[0].height, near},
+                            {right, top[1].height, near},
+                            {left, bottom[0].height, far},
+                            {right, bottom[1].height, far}};
     };
     return GroundDistance(patch, origin, cornersOf);
 }
