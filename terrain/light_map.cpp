@@ -71,8 +71,10 @@ void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
     bands = static_cast<int32_t>(lines * bandScale) + 3;
     const float none = -std::numeric_limits<float>::infinity();
     bandStops.assign(static_cast<size_t>(bands) * cellColumns, {none, none});
-    auto bandOf = [&](float line)
-    { return std::clamp(FloorToInt((line - bandBase) * bandScale), 0, bands - 1); };
+    auto bandOf = [&](float line) { return FloorToInt((line - bandBase) * bandScale); };
+    // Bands a row wide are shifted by whole rows: row y's are row 0's plus y, with no floor per cell (what
+    // rounding the shortcut skips is far inside bandSlack).
+    const bool rowWide = bandScale == 1.0f;
     for (int32_t x = 0; x < cellColumns; ++x)
     {
         BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];
@@ -80,11 +82,14 @@ void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
         const float left = drift * static_cast<float>(x), right = drift * static_cast<float>(x + 1);
         const float low = std::min(left, right) - bandSlack, high = std::max(left, right) + 1.0f + bandSlack;
         const float lowered = rise * static_cast<float>(x);
+        const int32_t firstOfRow0 = bandOf(low), lastOfRow0 = bandOf(high);
         for (int32_t y = 0; y < cellRows; ++y)
         {
             const float top = tops[y] - lowered;
             const float row = static_cast<float>(y);
-            for (int32_t b = bandOf(row + low), last = bandOf(row + high); b <= last; ++b)
+            const int32_t first = rowWide ? firstOfRow0 + y : bandOf(row + low);
+            const int32_t last = rowWide ? lastOfRow0 + y : bandOf(row + high);
+            for (int32_t b = std::max(first, 0), end = std::min(last, bands - 1); b <= end; ++b)
                 stops[b].column = std::max(stops[b].column, top);
         }
     }
