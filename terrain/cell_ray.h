@@ -1,6 +1,7 @@
 // Ray tests of one height-field cell, split into the two triangles the patch meshes split it into, inline
-// for the light map, which asks them by the hundred thousand. They do IntersectTri's float operations in
-// its order, so their answers are those of a ray test on the patch mesh.
+// for the light map, which asks them by the hundred thousand. They do what is left of IntersectTri's float
+// operations, in its order, once its products by the edges' zeros and ones drop out, so their answers are
+// those of a ray test on the patch mesh.
 #pragma once
 
 #include "platform/math.h"
@@ -36,10 +37,10 @@ struct CELL_CORNERS
 }
 
 // Does the ray meet one of the cell's two triangles, as IntersectTri finds? The corners are CellCorners'
-// for a cell inside the int range of floats. With edges whose x and z are 0 or ±1, IntersectTri's products
-// by those zeros and ones drop out exactly: what is left here are its remaining operations in its order,
-// with the same results but for the sign of a zero, which no comparison shows (a zero determinant turns
-// the ray away either way).
+// for a cell whose column and row a float holds exactly (below 2^24). With edges whose x and z are 0 or ±1,
+// IntersectTri's products by those zeros and ones drop out exactly: what is left here are its remaining
+// operations in its order, with the same results but for the sign of a zero, which no comparison shows (a
+// zero determinant turns the ray away either way).
 [[gnu::always_inline]] inline bool CellRayMeets(const CELL_CORNERS& cell, const VECTOR3& origin,
                                                 const VECTOR3& direction)
 {
@@ -79,10 +80,11 @@ struct CELL_CORNERS
 
 // Distance along the ray straight down from origin to the nearer of the cell's two triangles (the earlier
 // one on a tie), the cell cut along its diagonal from corner b to corner c as the patch meshes cut it; −1
-// when it misses both. The corners are CellCorners' for a cell inside the int range of floats. Along
-// (0, −1, 0), with edges whose x and z are 0 or ±1, IntersectTri's products by those zeros and ones drop out
-// exactly and its determinant is exactly 1: what is left here are its remaining operations in its order,
-// with the same results but for the sign of a zero, which no comparison and no distance it returns shows.
+// when it misses both. The corners are CellCorners' for a cell whose column and row a float holds exactly
+// (below 2^24). Along (0, −1, 0), with edges whose x and z are 0 or ±1, IntersectTri's products by those
+// zeros and ones drop out exactly and its determinant is exactly 1: what is left here are its remaining
+// operations in its order, with the same results but for the sign of a zero, which no comparison sees (a
+// distance of 0 may come back as −0).
 [[gnu::always_inline]] inline float CellDownDistance(const CELL_CORNERS& cell, const VECTOR3& origin)
 {
     // Triangle a, b, c: edge1 = (1, e1, 0), edge2 = (0, e2, −1), pvec = (1, 0, 0); u = tvec.x, v = −tvec.z.
