@@ -36,26 +36,36 @@ class SHADOW_CASTER
     bool InShadow(const VECTOR3& origin);
 
   private:
-    // Does the ray toward the sun from origin meet one of the two triangles of cell (x, y), as
-    // CellRayDistance would find?
+    // Does the ray toward the sun from origin meet one of the two triangles of cell (x, y), as a ray test
+    // on the patch mesh would find?
     bool CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const;
+    // Fills bandStops for a walk that stops early.
+    void BuildBands(int32_t cellColumns, int32_t cellRows);
 
     const TERRAIN& terrain;     // the map whose shadows are cast; it outlives the caster
     std::vector<float> heights; // the tiles' heights, row-major: the cells' corners without the records
     // Per cell (x, y), x < columns − 1 and y < rows − 1: index of the patch whose mesh holds it, −1 none.
     std::vector<int32_t> cellPatch;
-    std::vector<float> cellTop; // per cell: highest of its four corners
-    // Per cell: the highest corner, lowered by rise · its column, from the cell's column on and from its
-    // row on toward the sun (rowsDown: rows at or above it, else at or below it), plus the walk's margins.
-    std::vector<float> lowAhead;
-    VECTOR3 sun;                // toward the sun, as the terrain gave it when the caster was made
-    float rise = 0;             // the ray's climb a column, sun.y / sun.x, where it heads for higher columns
-    bool rowsDown = true;       // the ray heads for lower rows (or stays on its row)
-    std::vector<int8_t> boxHit; // per patch: −1 not yet tested for this ray, else the box test's answer
+    std::vector<float> cellTop; // per cell, column-major (y + x · (rows − 1)): highest of its four corners
+    // Each ray keeps to one line over the map, row + drift · column = its own constant; the lines are cut
+    // into bands 1 / bandScale wide from bandBase on, and per band and cell column `column` is the highest
+    // corner of that column's cells any ray of the band can cross, lowered by rise · the column, `ahead`
+    // the same from that column on, both plus the walk's margins (−infinity where no cell is crossed).
+    struct BAND_STOP
+    {
+        float column, ahead;
+    };
+    std::vector<BAND_STOP> bandStops; // column-major: band b of cell column x at b + x · bands
+    VECTOR3 sun;                      // toward the sun, as the terrain gave it when the caster was made
+    float rise = 0;  // the ray's climb a column, sun.y / sun.x, where it heads for higher columns
+    float drift = 0; // how many rows the ray's row falls a column, sun.z / sun.x
+    float bandBase = 0, bandScale = 1;
+    int32_t bands = 0;
+    std::vector<int8_t> boxHit;     // per patch: −1 not yet tested for this ray, else the box test's answer
     std::vector<int32_t> boxTested; // patches tested for the current ray, to reset boxHit
     float highest = 0;              // highest point of the terrain
     float tallest = 0;              // largest height from 0 either way
-    bool stopsEarly = false;        // the walk may stop once the ray clears what is ahead (lowAhead)
+    bool stopsEarly = false;        // the walk may skip or stop once the ray clears its band (bandStops)
 };
 
 // One blur pass: every interior pixel becomes the truncated mean of itself and its four neighbours as

@@ -1,9 +1,11 @@
+#include "terrain/cell_ray.h"
 #include "terrain/ground_maps.h"
 #include "terrain/progress_texts.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Slack, in tiles and world units, that keeps every triangle a rounded ray test could still report
 // inside the cells the walk visits.
@@ -13,45 +15,8 @@ constexpr float WALK_MARGIN = 1e-3f;
 // error of a few millionths of that at most); a steeper sun or taller map walks without stopping early.
 constexpr float LINE_SLACK = 1e-2f;
 constexpr float LINE_SCALE = 1000.0f;
-
-namespace
-{
-// static_cast<int32_t>(std::floor(v)) for v inside the int range: the baseline instruction set has no
-// rounding instruction, and the library's floor costs the walk a fifth of its time.
-int32_t FloorToInt(float v)
-{
-    const int32_t truncated = static_cast<int32_t>(v);
-    return truncated - (static_cast<float>(truncated) > v ? 1 : 0);
-}
-
-float Dot(const VECTOR3& a, const VECTOR3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// IntersectTri's answer to whether the ray meets the triangle, by the same operations in the same order,
-// where the walk can have it inline: the walk asks it twice a cell.
-[[gnu::always_inline]] inline bool MeetsTriangle(const VECTOR3& p0, const VECTOR3& p1, const VECTOR3& p2,
-                                                 const VECTOR3& origin, const VECTOR3& direction)
-{
-    const VECTOR3 edge1 = p1 - p0, edge2 = p2 - p0;
-    const VECTOR3 pvec = Cross(direction, edge2);
-    const float det = Dot(edge1, pvec);
-    if (det == 0.0f) return false;
-    const float inv = 1.0f / det;
-    const VECTOR3 tvec = origin - p0;
-    const float u = Dot(tvec, pvec) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    const VECTOR3 qvec = Cross(tvec, edge1);
-    const float v = Dot(direction, qvec) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    return Dot(edge2, qvec) * inv >= 0.0f;
-}
-} // namespace
+// Lines, in rows (times 1 + the ray's drift a column), that a cell's band reaches beyond its corners.
+constexpr float BAND_SLACK = 0.05f;
 
 SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
 {
@@ -63,40 +28,23 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
         heights[i] = terrain.tiles[i].height;
     for (int32_t y = 0; y < cellRows; ++y)
     {
-        // The tiles' heights, as TileToWorld gives them inside the map.
-        const MAP_TILE* above = &terrain.tiles[static_cast<size_t>(y) * terrain.columns];
-        const MAP_TILE* below = above + terrain.columns;
+        const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+        const float* below = above + terrain.columns;
         for (int32_t x = 0; x < cellColumns; ++x)
         {
-            float top =
-                std::max({above[x].height, above[x + 1].height, below[x].height, below[x + 1].height});
-            cellTop[x + static_cast<size_t>(y) * cellColumns] = top;
+            float top = std::max({above[x], above[x + 1], below[x], below[x + 1]});
+            cellTop[y + static_cast<size_t>(x) * cellRows] = top;
             highest = std::max(highest, top);
             tallest = std::max(tallest, std::fabs(top));
         }
     }
-    // A walk that can stop early moves to higher columns, rising by `rise` a column, and along the rows
-    // the way the sun's z sends it: the part of the map still ahead of a cell is the quadrant from its
-    // column on and from its row toward the sun.
+    // A walk that can stop early moves to higher columns, rising by `rise` a column, along its line.
     sun = terrain.sunDirection;
     rise = sun.x > 0.0f ? sun.y / sun.x : 0.0f;
-    rowsDown = -sun.z <= 0.0f;
-    stopsEarly =
-        sun.x > 0.0f && sun.y >= 0.0f && tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
-    lowAhead.assign(cellTop.size(), 0.0f);
-    for (int32_t x = cellColumns - 1; x >= 0; --x)
-        for (int32_t k = 0; k < cellRows; ++k)
-        {
-            const int32_t y = rowsDown ? k : cellRows - 1 - k, before = rowsDown ? y - 1 : y + 1;
-            const size_t cell = x + static_cast<size_t>(y) * cellColumns;
-            float top = cellTop[cell] - rise * static_cast<float>(x);
-            if (x + 1 < cellColumns) top = std::max(top, lowAhead[cell + 1]);
-            if (k > 0) top = std::max(top, lowAhead[x + static_cast<size_t>(before) * cellColumns]);
-            lowAhead[cell] = top;
-        }
-    // What the walk compares with: the line must clear those corners by the walk's margins.
-    for (float& top : lowAhead)
-        top = top + WALK_MARGIN + LINE_SLACK;
+    drift = sun.x > 0.0f ? sun.z / sun.x : 0.0f;
+    stopsEarly = sun.x > 0.0f && sun.y >= 0.0f && std::isfinite(drift) &&
+                 tallest + rise * static_cast<float>(cellColumns) < LINE_SCALE;
+    if (stopsEarly) BuildBands(cellColumns, cellRows);
     // The first patch in list order that holds a cell is the one whose mesh has its triangles.
     for (int32_t p = static_cast<int32_t>(terrain.patches.size()) - 1; p >= 0; --p)
     {
@@ -106,6 +54,57 @@ SHADOW_CASTER::SHADOW_CASTER(const TERRAIN& terrain_) : terrain(terrain_)
                 cellPatch[x + static_cast<size_t>(y) * cellColumns] = p;
     }
     boxHit.assign(terrain.patches.size(), -1);
+}
+
+void SHADOW_CASTER::BuildBands(int32_t cellColumns, int32_t cellRows)
+{
+    // A cell spans lines from row + drift · column at one corner to that at the opposite one; the walk's
+    // margins and the rounding of a ray's rows and line widen that by far less than bandSlack.
+    const float steep = std::fabs(drift);
+    const float bandSlack = BAND_SLACK * (1.0f + steep);
+    // Bands a row wide, or as wide as a steep drift so that there stay about as many as rows and columns.
+    const float bandWidth = std::max(1.0f, steep);
+    bandBase = std::min(0.0f, drift * static_cast<float>(cellColumns)) - bandSlack - bandWidth;
+    bandScale = 1.0f / bandWidth;
+    const float lines =
+        static_cast<float>(cellRows) + steep * static_cast<float>(cellColumns) + 2.0f * bandSlack;
+    bands = static_cast<int32_t>(lines * bandScale) + 3;
+    const float none = -std::numeric_limits<float>::infinity();
+    bandStops.assign(static_cast<size_t>(bands) * cellColumns, {none, none});
+    auto bandOf = [&](float line) { return FloorToInt((line - bandBase) * bandScale); };
+    // Bands a row wide are shifted by whole rows: row y's are row 0's plus y, with no floor per cell (what
+    // rounding the shortcut skips is far inside bandSlack).
+    const bool rowWide = bandScale == 1.0f;
+    for (int32_t x = 0; x < cellColumns; ++x)
+    {
+        BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];
+        const float* tops = &cellTop[static_cast<size_t>(x) * cellRows];
+        const float left = drift * static_cast<float>(x), right = drift * static_cast<float>(x + 1);
+        const float low = std::min(left, right) - bandSlack, high = std::max(left, right) + 1.0f + bandSlack;
+        const float lowered = rise * static_cast<float>(x);
+        const int32_t firstOfRow0 = bandOf(low), lastOfRow0 = bandOf(high);
+        for (int32_t y = 0; y < cellRows; ++y)
+        {
+            const float top = tops[y] - lowered;
+            const float row = static_cast<float>(y);
+            const int32_t first = rowWide ? firstOfRow0 + y : bandOf(row + low);
+            const int32_t last = rowWide ? lastOfRow0 + y : bandOf(row + high);
+            for (int32_t b = std::max(first, 0), end = std::min(last, bands - 1); b <= end; ++b)
+                stops[b].column = std::max(stops[b].column, top);
+        }
+    }
+    // What the walk compares with: the line must clear those corners by the walk's margins.
+    std::vector<float> ahead(bands, none);
+    for (int32_t x = cellColumns - 1; x >= 0; --x)
+    {
+        BAND_STOP* stops = &bandStops[static_cast<size_t>(x) * bands];
+        for (int32_t b = 0; b < bands; ++b)
+        {
+            ahead[b] = std::max(ahead[b], stops[b].column);
+            stops[b].ahead = ahead[b] + WALK_MARGIN + LINE_SLACK;
+            stops[b].column = stops[b].column + WALK_MARGIN + LINE_SLACK;
+        }
+    }
 }
 
 bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
@@ -142,25 +141,26 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
     // Where the ray would stand over column 0 on the straight line its heights over the columns' near
     // edges lie on (each column's lowest point is at or above that line, a clamped first one too).
     const float lineBase = origin.y - rise * (origin.x + WALK_MARGIN);
-    // Such a walk's stretches start no earlier than just before the origin, where its rows reach back
-    // farthest: no column's cells lie beyond this row, back from where the ray heads. Comparing with the
-    // quadrant from this row on needs nothing of the column's own stretch, so the walk learns that it is
-    // done before it works the stretch out.
-    const float* clear = nullptr;
+    // The band of the ray's line holds every cell the walk can visit; a ray off every band visits none
+    // the tables know of, and walks without them.
+    const BAND_STOP* band = nullptr;
     if (stopsEarly)
     {
-        const float back = rowAt(tStart - WALK_MARGIN);
-        const int32_t backRow = rowsDown ? std::min(FloorToInt(back + WALK_MARGIN), cellRows - 1)
-                                         : std::max(FloorToInt(back - WALK_MARGIN), 0);
-        if (rowsDown ? backRow < 0 : backRow >= cellRows) return false; // the ray crosses no cell rows
-        clear = &lowAhead[static_cast<size_t>(backRow) * cellColumns];
+        const float at = (-origin.z + drift * origin.x - bandBase) * bandScale;
+        if (at >= 0.0f && at < static_cast<float>(bands)) band = &bandStops[FloorToInt(at)];
     }
     for (int32_t cx = cx0; cx <= cx1; ++cx)
     {
-        // A rising ray heading for higher columns is done once it is above everything still ahead of it:
-        // over column x' it stands at least lineBase + rise · x' high, so when that line clears every cell
-        // ahead lowered by its own column's rise, every cell there would fail its own height test below.
-        if (stopsEarly && lineBase > clear[cx]) break;
+        // A rising ray heading for higher columns stands at least lineBase + rise · x' high over column
+        // x', so when that line clears every cell of its band lowered by its own column's rise, every
+        // such cell would fail its own height test below: from this column on the walk is done, and in
+        // this column alone there is nothing to test.
+        if (band)
+        {
+            const BAND_STOP& stop = band[static_cast<size_t>(cx) * bands];
+            if (lineBase > stop.ahead) break;
+            if (lineBase > stop.column) continue;
+        }
         // The stretch of the ray over this column of cells.
         float ta = tStart, tb = tEnd;
         if (sun.x != 0.0f)
@@ -179,8 +179,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
         int32_t cy1 = std::min(FloorToInt(yHi + WALK_MARGIN), cellRows - 1);
         for (int32_t cy = cy0; cy <= cy1; ++cy)
         {
-            size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
-            if (lowest > cellTop[cell] + WALK_MARGIN) continue;
+            if (lowest > cellTop[cy + static_cast<size_t>(cx) * cellRows] + WALK_MARGIN) continue;
+            const size_t cell = cx + static_cast<size_t>(cy) * cellColumns;
             int32_t p = cellPatch[cell];
             if (p < 0 || !terrain.patches[p]->mesh) continue;
             if (CellIsHit(cx, cy, origin) && boxTest(p)) return true;
@@ -191,14 +191,8 @@ bool SHADOW_CASTER::InShadow(const VECTOR3& origin)
 
 bool SHADOW_CASTER::CellIsHit(int32_t x, int32_t y, const VECTOR3& origin) const
 {
-    // CellRayDistance's two triangles, their corners as TileToWorld gives them.
-    const float* above = &heights[x + static_cast<size_t>(y) * terrain.columns];
-    const float* below = above + terrain.columns;
-    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
-    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
-    const VECTOR3 a{left, above[0], near}, b{right, above[1], near};
-    const VECTOR3 c{left, below[0], far}, d{right, below[1], far};
-    return MeetsTriangle(a, b, c, origin, sun) || MeetsTriangle(c, b, d, origin, sun);
+    const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+    return CellRayMeets(CellCorners(x, y, above, above + terrain.columns), origin, sun);
 }
 
 void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)
@@ -214,7 +208,13 @@ void SHADOW_CASTER::ShadeRow(int32_t c, uint8_t* row)
         if (cx >= cellColumns || cy >= cellRows) continue;
         int32_t p = cellPatch[cx + static_cast<size_t>(cy) * cellColumns];
         if (p < 0) continue;
-        float distance = GroundRayDistance(terrain, *terrain.patches[p], {fx, 10000.0f, -fy});
+        // GroundRayDistance's answer, the corners read from the plain heights.
+        auto cornersOf = [this](int32_t x, int32_t y)
+        {
+            const float* above = &heights[static_cast<size_t>(y) * terrain.columns];
+            return CellCorners(x, y, above, above + terrain.columns);
+        };
+        float distance = GroundDistance(*terrain.patches[p], {fx, 10000.0f, -fy}, cornersOf);
         if (distance < 0.0f) continue;
         if (InShadow({fx, 10000.0f - distance + 0.01f, -fy})) row[j] = LIGHT_SHADOW;
     }

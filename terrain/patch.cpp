@@ -3,11 +3,11 @@
 #include "terrain/patch.h"
 
 #include "mesh/box.h"
+#include "terrain/cell_ray.h"
 #include "terrain/progress_texts.h"
 #include "terrain/terrain.h"
 
 #include <algorithm>
-#include <cmath>
 
 int32_t PatchBound(int32_t count, int32_t c, int32_t n)
 {
@@ -87,44 +87,19 @@ void TERRAIN::BuildPatches(int32_t n)
 
 float GroundRayDistance(const TERRAIN& terrain, const TERRAIN_PATCH& patch, const VECTOR3& origin)
 {
-    if (!patch.mesh) return -1.0f;
-    // Only the cells under (or within rounding of) the ray can be hit: at most two columns and two rows.
-    const float margin = 1e-3f;
-    float px = origin.x, py = -origin.z;
-    int32_t cx0 = std::max(static_cast<int32_t>(std::floor(px - margin)), patch.x0);
-    int32_t cx1 = std::min(static_cast<int32_t>(std::floor(px + margin)), patch.x1 - 1);
-    int32_t cy0 = std::max(static_cast<int32_t>(std::floor(py - margin)), patch.y0);
-    int32_t cy1 = std::min(static_cast<int32_t>(std::floor(py + margin)), patch.y1 - 1);
-    const VECTOR3 down{0.0f, -1.0f, 0.0f};
-    float best = -1.0f;
-    // Rows, then columns, then the cell's two triangles: the patch mesh's face order.
-    for (int32_t cy = cy0; cy <= cy1; ++cy)
+    // TileToWorld's points, read straight from the tiles: a cell's corners are always inside the map.
+    auto cornersOf = [&terrain](int32_t x, int32_t y)
     {
-        for (int32_t cx = cx0; cx <= cx1; ++cx)
-        {
-            const float distance = CellRayDistance(terrain, cx, cy, origin, down);
-            if (distance >= 0.0f && (best < 0.0f || distance < best)) best = distance;
-        }
-    }
-    return best;
-}
-
-float CellRayDistance(const TERRAIN& terrain, int32_t x, int32_t y, const VECTOR3& origin,
-                      const VECTOR3& direction)
-{
-    // TileToWorld's points, read straight from the tiles: a cell's corners are always inside the map, and
-    // the shadow walk asks for cells by the hundred thousand.
-    const MAP_TILE* top = &terrain.tiles[x + static_cast<size_t>(y) * terrain.columns];
-    const MAP_TILE* bottom = top + terrain.columns;
-    const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
-    const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
-    const VECTOR3 a{left, top[0].height, near}, b{right, top[1].height, near};
-    const VECTOR3 c{left, bottom[0].height, far}, d{right, bottom[1].height, far};
-    float u, v, first, second;
-    const bool hitFirst = IntersectTri(a, b, c, origin, direction, u, v, first);
-    const bool hitSecond = IntersectTri(c, b, d, origin, direction, u, v, second);
-    if (hitFirst && (!hitSecond || first <= second)) return first;
-    return hitSecond ? second : -1.0f;
+        const MAP_TILE* top = &terrain.tiles[x + static_cast<size_t>(y) * terrain.columns];
+        const MAP_TILE* bottom = top + terrain.columns;
+        const float left = static_cast<float>(x), right = static_cast<float>(x + 1);
+        const float near = -static_cast<float>(y), far = -static_cast<float>(y + 1);
+        return CELL_CORNERS{{left, top[0].height, near},
+                            {right, top[1].height, near},
+                            {left, bottom[0].height, far},
+                            {right, bottom[1].height, far}};
+    };
+    return GroundDistance(patch, origin, cornersOf);
 }
 
 VECTOR3 TERRAIN::VertexNormal(int32_t x, int32_t y) const

@@ -48,8 +48,3 @@ int32_t PatchBound(int32_t count, int32_t c, int32_t n);
 // Distance along a straight-down ray from origin to the patch's surface, as a ray test on the patch's mesh
 // gives it (the nearest of its triangles, the earlier triangle on a tie); −1 when the ray misses the patch.
 float GroundRayDistance(const TERRAIN& terrain, const TERRAIN_PATCH& patch, const VECTOR3& origin);
-// Distance along a ray to the nearer of the two triangles a patch mesh splits cell (x, y) into (the earlier
-// one on a tie); −1 when it misses both. The cell is cut along its diagonal from tile point (x + 1, y) to
-// (x, y + 1). The cell must lie inside the map: x < columns − 1, y < rows − 1.
-float CellRayDistance(const TERRAIN& terrain, int32_t x, int32_t y, const VECTOR3& origin,
-                      const VECTOR3& direction);

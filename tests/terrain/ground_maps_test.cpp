@@ -101,3 +101,31 @@ TEST(LightMap, CastsTheSameShadowsAsTheLiteralRayTests)
         EXPECT_EQ(terrain.lightBytes, expected) << m.seed;
     }
 }
+
+// The walk stops early by the band of lines a ray keeps to over the map, whichever way the sun crosses the
+// rows: toward lower or higher rows, along them, steeply across them (bands wider than a row); and a sun
+// behind the lower columns, where the walk goes to the end.
+TEST(LightMap, CastsTheSameShadowsAsTheLiteralRayTestsUnderOtherSuns)
+{
+    TERRAIN terrain;
+    GenerateTestMap(terrain, 34, 60, 60, 6);
+    const VECTOR3 suns[] = {{1.0f, 0.6f, -0.5f},
+                            {1.0f, 0.3f, 0.0f},
+                            {0.3f, 0.4f, 1.0f},
+                            {0.2f, 0.3f, -1.0f},
+                            {-1.0f, 0.5f, 0.3f}};
+    for (const VECTOR3& sun : suns)
+    {
+        terrain.sunDirection = Vec3Normalize(sun);
+        std::vector<uint8_t> expected = ReferenceShadows(terrain);
+        std::vector<uint8_t> actual(128 * 128, LIGHT_SUN);
+        SHADOW_CASTER caster(terrain);
+        for (int32_t c = 0; c < 128; ++c)
+            caster.ShadeRow(c, &actual[c * 128]);
+        int shadowed = 0;
+        for (uint8_t b : expected)
+            shadowed += b == LIGHT_SHADOW;
+        EXPECT_GT(shadowed, 100) << sun.x << ", " << sun.y << ", " << sun.z;
+        EXPECT_EQ(actual, expected) << sun.x << ", " << sun.y << ", " << sun.z;
+    }
+}
