@@ -8,6 +8,8 @@ void PATH_QUEUE::Resize(size_t tiles, int32_t rowLength)
     columns = rowLength;
     margin = static_cast<size_t>(columns) + 4;
     records.assign(tileCount, SEARCH_TILE{});
+    nodes.assign(tileCount, NODE{});
+    keys.assign(tileCount, 0);
     costTerms.assign(margin + tileCount + margin, 0.0f);
     kept.assign(margin + tileCount + margin, UNTOUCHED);
     touched.assign(tileCount, 0);
@@ -20,11 +22,11 @@ void PATH_QUEUE::AddBuckets(uint32_t bucket)
 {
     // Whole words of the used bits, and at least doubling, so growth is rare.
     const uint32_t buckets = (std::max(bucket + 1, 2 * bucketCount) + 63) / 64 * 64;
-    records.resize(tileCount + buckets);
+    nodes.resize(tileCount + buckets);
     for (uint32_t b = bucketCount; b < buckets; ++b)
     {
         const size_t head = tileCount + b;
-        records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
+        nodes[head].next = nodes[head].previous = static_cast<uint32_t>(head * sizeof(NODE));
     }
     if (!used.empty()) used.back() = 0; // the old stop mark's word now holds buckets
     used.resize(buckets / 64 + 1, 0);
@@ -40,7 +42,7 @@ void PATH_QUEUE::Reset()
         for (uint64_t bits = used[word]; bits; bits &= bits - 1)
         {
             const size_t head = tileCount + word * 64 + std::countr_zero(bits);
-            records[head].next = records[head].previous = static_cast<uint32_t>(head * sizeof(SEARCH_TILE));
+            nodes[head].next = nodes[head].previous = static_cast<uint32_t>(head * sizeof(NODE));
         }
         used[word] = 0;
     }

@@ -1,17 +1,19 @@
 // The path search's per-tile records and its open list. The search always expands the open tile with the
-// lowest score and, among equal scores, the one that entered the list first: each record's key holds the
+// lowest score and, among equal scores, the one that entered the list first: each tile's key holds the
 // score's bits above its entry order, so that order is one integer comparison (scores are positive floats,
 // whose bits sort as the floats do).
 //
 // Open tiles sit in buckets a sixteenth of a score unit wide: the lowest non-empty bucket holds the lowest
 // key, and only its few entries are compared. A tile whose score drops moves to its new bucket and keeps
 // its entry order, so the choice is the one a scan of the whole append-ordered list would make. Each
-// bucket is a circular list threaded through the records, closed by a sentinel record of its own after
-// the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile's next
-// link is itself: that is how it is told from an open one (the other link then keeps the steps it was
-// expanded with). The links are the records' byte offsets from the first, so following one is a single
-// load: an index would first have to be scaled by the record's size, on the critical path of every step
-// along a list.
+// bucket is a circular list threaded through the tiles' list nodes, closed by a sentinel node of its own
+// after the tiles', so linking and unlinking never ask whether a neighbour is a list end. A closed tile's
+// next link is itself: that is how it is told from an open one (the other link then keeps the steps it
+// was expanded with). The links are the nodes' byte offsets from the first, so following one is a single
+// load: an index would first have to be scaled by the node's size, on the critical path of every step
+// along a list. The nodes hold the two links alone and the keys sit in an array of the same stride beside
+// them, so the lists, their sentinels (a bucket now costs 8 bytes, not a whole record) and the keys a pop
+// compares are dense in memory, and a bucket's entries share cache lines.
 //
 // Two per-tile values sit apart from the records, in plain arrays with a margin of more than a row on
 // both sides: the cost term and the score bits of the path kept to the tile. The search reads them for
@@ -32,12 +34,10 @@ struct SEARCH_TILE
     int16_t x, y;  // the tile's column and row, so the search never divides its index (maps are far
                    // narrower than 32,768 tiles)
     uint8_t links; // bit k set where the tile's neighbours[k] is non-null
-    // The current search's state, meaningful once it has touched the tile (kept bits below UNTOUCHED).
-    uint64_t key;   // score bits << 32 | entry order
+    // The current search's path to the tile, meaningful once it has touched the tile (kept bits below
+    // UNTOUCHED).
     int32_t steps;  // steps from the start
     int32_t parent; // grid index of the predecessor, −1 none
-    uint32_t next;  // the bucket list, as byte offsets of records: neighbours; the record itself once closed
-    uint32_t previous;
 };
 
 class PATH_QUEUE
@@ -65,11 +65,21 @@ class PATH_QUEUE
     void Reset();
     void AddBuckets(uint32_t bucket);
 
-    std::vector<SEARCH_TILE> records; // the tiles', then one sentinel per bucket
-    std::vector<float> costTerms;     // margin, the tiles' cost terms, margin
-    std::vector<uint32_t> kept;       // margin, the score bits of each tile's kept path, margin
-    std::vector<int32_t> touched;     // the tiles the last search touched, in entry order
-    size_t margin = 0;                // columns + 4: the farthest a neighbour load reaches past a tile
+    // A tile's links in its bucket's list, apart from its record so that the lists and their sentinels
+    // are dense in memory.
+    struct NODE
+    {
+        uint32_t next; // byte offsets of nodes: the neighbours in the list; the node itself once closed
+        uint32_t previous;
+    };
+
+    std::vector<SEARCH_TILE> records;
+    std::vector<NODE> nodes;      // the tiles', then one sentinel per bucket
+    std::vector<uint64_t> keys;   // the tiles' keys: score bits << 32 | entry order
+    std::vector<float> costTerms; // margin, the tiles' cost terms, margin
+    std::vector<uint32_t> kept;   // margin, the score bits of each tile's kept path, margin
+    std::vector<int32_t> touched; // the tiles the last search touched, in entry order
+    size_t margin = 0;            // columns + 4: the farthest a neighbour load reaches past a tile
     int32_t columns = 0;
     std::vector<uint64_t> used; // bit per bucket: set when something was linked in since it last
                                 // showed empty (PopMin clears the bits of buckets left empty); then
@@ -128,13 +138,12 @@ class PATH_QUEUE::OPEN_LIST
     [[gnu::always_inline]] void Enter(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
                                       int32_t parent)
     {
-        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
-        SEARCH_TILE& node = At(link);
+        const uint32_t link = static_cast<uint32_t>(tile) * NODE_SIZE;
         kept[tile] = bits;
         touched[nextOrder] = tile;
-        node.key = uint64_t{bits} << 32 | nextOrder++;
-        node.steps = steps;
-        node.parent = parent;
+        KeyAt(link) = uint64_t{bits} << 32 | nextOrder++;
+        records[tile].steps = steps;
+        records[tile].parent = parent;
         ++count;
         Insert(link, bucket);
     }
@@ -146,8 +155,9 @@ class PATH_QUEUE::OPEN_LIST
     [[gnu::always_inline]] void Better(int32_t tile, uint32_t bits, uint32_t bucket, int32_t steps,
                                        int32_t parent)
     {
-        const uint32_t link = static_cast<uint32_t>(tile) * RECORD_SIZE;
-        SEARCH_TILE& node = At(link);
+        const uint32_t link = static_cast<uint32_t>(tile) * NODE_SIZE;
+        NODE& node = At(link);
+        SEARCH_TILE& record = records[tile];
         const bool closed = node.next == link;
         if (closed)
         {
@@ -157,12 +167,12 @@ class PATH_QUEUE::OPEN_LIST
             // the look, and for keeping the bound the look stops at.
             if (OnChain(tile, parent)) return;
             const int32_t expanded = static_cast<int32_t>(node.previous);
-            excess += std::max(steps - expanded - 1, 0) - std::max(node.steps - expanded - 1, 0);
+            excess += std::max(steps - expanded - 1, 0) - std::max(record.steps - expanded - 1, 0);
         }
         kept[tile] = bits;
-        node.key = uint64_t{bits} << 32 | static_cast<uint32_t>(node.key);
-        node.steps = steps;
-        node.parent = parent;
+        KeyAt(link) = uint64_t{bits} << 32 | static_cast<uint32_t>(KeyAt(link));
+        record.steps = steps;
+        record.parent = parent;
         if (closed) return;
         Unlink(link);
         Insert(link, bucket);
@@ -182,7 +192,7 @@ class PATH_QUEUE::OPEN_LIST
                 bits = used[++word];
             lowest = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
             if (lowest >= bucketCount) return -1; // the stop mark
-            const uint32_t head = sentinels + lowest * RECORD_SIZE;
+            const uint32_t head = sentinels + lowest * NODE_SIZE;
             uint32_t best = At(head).next;
             if (best == head)
             {
@@ -191,18 +201,19 @@ class PATH_QUEUE::OPEN_LIST
                 continue;
             }
             for (uint32_t t = At(best).next; t != head; t = At(t).next)
-                if (At(t).key < At(best).key) best = t;
-            SEARCH_TILE& node = At(best);
+                if (KeyAt(t) < KeyAt(best)) best = t;
+            NODE& node = At(best);
             const uint32_t next = node.next, previous = node.previous;
             At(previous).next = next;
             At(next).previous = previous;
             // Clearing the bit of a bucket the pop empties spares the next pop a look at it; done without a
             // branch, since whether it empties is a toss-up, and told from the links already at hand.
             used[word] &= ~(static_cast<uint64_t>((next == head) & (previous == head)) << (lowest % 64));
+            const int32_t tile = static_cast<int32_t>(best / NODE_SIZE);
             node.next = best;
-            node.previous = static_cast<uint32_t>(node.steps);
+            node.previous = static_cast<uint32_t>(records[tile].steps);
             --count;
-            return static_cast<int32_t>(best / RECORD_SIZE);
+            return tile;
         }
     }
 
@@ -226,16 +237,19 @@ class PATH_QUEUE::OPEN_LIST
         return false;
     }
 
-    static constexpr uint32_t RECORD_SIZE = sizeof(SEARCH_TILE);
-    // The record at a link's byte offset.
-    SEARCH_TILE& At(uint32_t link) const
+    static constexpr uint32_t NODE_SIZE = sizeof(NODE);
+    // The node at a link's byte offset.
+    NODE& At(uint32_t link) const { return *reinterpret_cast<NODE*>(reinterpret_cast<char*>(nodes) + link); }
+    // A tile's key, at its node's link: keys are as long as nodes.
+    static_assert(sizeof(uint64_t) == NODE_SIZE);
+    uint64_t& KeyAt(uint32_t link) const
     {
-        return *reinterpret_cast<SEARCH_TILE*>(reinterpret_cast<char*>(records) + link);
+        return *reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(keys) + link);
     }
 
     void Unlink(uint32_t link)
     {
-        SEARCH_TILE& node = At(link);
+        NODE& node = At(link);
         At(node.previous).next = node.next;
         At(node.next).previous = node.previous;
     }
@@ -246,8 +260,8 @@ class PATH_QUEUE::OPEN_LIST
             queue.AddBuckets(bucket);
             Attach();
         }
-        const uint32_t head = sentinels + bucket * RECORD_SIZE;
-        SEARCH_TILE &node = At(link), &sentinel = At(head);
+        const uint32_t head = sentinels + bucket * NODE_SIZE;
+        NODE &node = At(link), &sentinel = At(head);
         node.previous = head;
         node.next = sentinel.next;
         At(sentinel.next).previous = link;
@@ -255,10 +269,12 @@ class PATH_QUEUE::OPEN_LIST
         used[bucket / 64] |= uint64_t{1} << (bucket % 64);
         lowest = std::min(lowest, bucket); // a select: tiles land below the lowest bucket now and then
     }
-    // Takes the queue's storage, again after buckets were added (which moves the records).
+    // Takes the queue's storage, again after buckets were added (which moves the nodes).
     void Attach()
     {
         records = queue.records.data();
+        nodes = queue.nodes.data();
+        keys = queue.keys.data();
         costTerms = queue.costTerms.data() + queue.margin;
         kept = queue.kept.data() + queue.margin;
         touched = queue.touched.data();
@@ -268,12 +284,14 @@ class PATH_QUEUE::OPEN_LIST
 
     PATH_QUEUE& queue;
     SEARCH_TILE* records = nullptr; // the queue's records and storage, as Attach last found them
+    NODE* nodes = nullptr;
+    uint64_t* keys = nullptr;
     const float* costTerms = nullptr;
     uint32_t* kept = nullptr;
     int32_t* touched = nullptr;
     uint64_t* used = nullptr;
     uint32_t bucketCount = 0;
-    uint32_t sentinels = static_cast<uint32_t>(queue.tileCount) * RECORD_SIZE; // the link of bucket 0
+    uint32_t sentinels = static_cast<uint32_t>(queue.tileCount) * NODE_SIZE; // the link of bucket 0
     uint32_t lowest = UINT32_MAX; // no queued tile lies in a bucket below this one
     uint32_t nextOrder = 0;       // entry counter: the number of tiles this search touched
     uint32_t count = 0;           // queued tiles
