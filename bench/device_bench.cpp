@@ -238,15 +238,15 @@ void BM_RawGLFrame(benchmark::State& state)
     glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &vbo);
 }
-// The start-up cost of the game's thirteen shaders on the GL device: each compiled by the shader compiler
+// The start-up cost of the game's fourteen shaders on the GL device: each compiled by the shader compiler
 // program (started by the first iteration, as at the game's start) and linked as a GL program.
 void BM_DeviceGameShaders(benchmark::State& state)
 {
     DEVICE* device = BenchGlDevice(state);
     if (!device) return;
     std::vector<std::pair<std::string, bool>> sources;
-    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps",
-                             "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
+    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ter1.ps", "ob.vs", "ob.ps", "ef.vs",
+                             "ef.ps", "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
     {
         std::ifstream in(std::string(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/") + file, std::ios::binary);
         std::stringstream text;

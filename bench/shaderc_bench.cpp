@@ -1,4 +1,4 @@
-// Start-up cost of the game's thirteen shaders through the compiler program vardek-shaderc (glslang
+// Start-up cost of the game's fourteen shaders through the compiler program vardek-shaderc (glslang
 // and SPIRV-Cross in a child process), against starting a program for every shader.
 #include "platform/shaderc/shader_compiler.h"
 
@@ -16,12 +16,12 @@ struct SHADER_SOURCE
     std::string source;
 };
 
-// The game's thirteen shader sources, as the media generator writes them into Media/shaders.
+// The game's fourteen shader sources, as the media generator writes them into Media/shaders.
 std::vector<SHADER_SOURCE> GameShaders()
 {
     std::vector<SHADER_SOURCE> shaders;
-    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps",
-                             "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
+    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ter1.ps", "ob.vs", "ob.ps", "ef.vs",
+                             "ef.ps", "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
     {
         std::ifstream in(std::string(VARDEK_SOURCE_DIR "/tools/mediagen/shaders/") + file, std::ios::binary);
         std::stringstream text;
@@ -41,7 +41,7 @@ void CompileOrFail(benchmark::State& state, SHADER_COMPILER& compiler, const SHA
         state.SkipWithError((shader.file + ": " + error).c_str());
 }
 
-// The start-up as the game runs it: a new compiler program, then the thirteen one after another.
+// The start-up as the game runs it: a new compiler program, then the fourteen one after another.
 void BM_ShaderStartup(benchmark::State& state)
 {
     for (auto _ : state)
@@ -65,7 +65,7 @@ void BM_ShaderCompileWarm(benchmark::State& state)
 }
 BENCHMARK(BM_ShaderCompileWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The old way for comparison: a compiler program started afresh for each of the thirteen.
+// The old way for comparison: a compiler program started afresh for each of the fourteen.
 void BM_ShaderStartupProcessPerShader(benchmark::State& state)
 {
     for (auto _ : state)

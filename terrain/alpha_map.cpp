@@ -92,6 +92,8 @@ void TERRAIN::BuildAlphaMap()
     alphaMap.reset();
     alphaBytes = ComputeAlphaMap(*this);
     if (!device) return;
+    for (auto& patch : patches)
+        patch->SortFacesByGround(*this);
     alphaMap = device->CreateTexture(GROUND_MAP_SIZE, GROUND_MAP_SIZE, 1, USAGE::DYNAMIC, FORMAT::A8R8G8B8);
     if (alphaMap) UploadRows(*alphaMap, alphaBytes, GROUND_MAP_SIZE * 4);
 }

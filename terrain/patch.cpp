@@ -4,6 +4,7 @@
 
 #include "mesh/box.h"
 #include "terrain/cell_ray.h"
+#include "terrain/ground_maps.h"
 #include "terrain/progress_texts.h"
 #include "terrain/terrain.h"
 
@@ -18,6 +19,7 @@ RESULT TERRAIN_PATCH::BuildPatchMesh(const TERRAIN& terrain, int32_t x0_, int32_
                                      int32_t y1_, DEVICE* device_)
 {
     mesh.reset();
+    drawMesh.reset();
     device = device_;
     x0 = x0_, y0 = y0_, x1 = x1_, y1 = y1_;
     const int32_t nx = x1 - x0, ny = y1 - y0;
@@ -64,9 +66,63 @@ RESULT TERRAIN_PATCH::BuildPatchMesh(const TERRAIN& terrain, int32_t x0_, int32_
     return RESULT_OK;
 }
 
-void TERRAIN_PATCH::Draw()
+namespace
 {
-    if (mesh) mesh->DrawSubset(0);
+// The alpha-map texels that bilinear filtering may read over tiles first … last of a side of count tiles
+// (the patch vertex at tile x has the map coordinate x / count), widened by a thirty-second of a texel
+// for the rounding of the interpolated coordinates and the filter's fixed-point weights. Unwrapped: the
+// sampler wraps them around the map.
+void TexelSpan(int32_t first, int32_t last, int32_t count, int32_t& from, int32_t& to)
+{
+    const double scale = double(GROUND_MAP_SIZE) / double(count), slack = 1.0 / 32.0;
+    from = static_cast<int32_t>(std::floor(first * scale - 0.5 - slack));
+    to = static_cast<int32_t>(std::floor(last * scale - 0.5 + slack)) + 1;
+}
+} // namespace
+
+void TERRAIN_PATCH::SortFacesByGround(const TERRAIN& terrain)
+{
+    drawMesh.reset();
+    if (!mesh || terrain.alphaBytes.size() != size_t(GROUND_MAP_SIZE) * GROUND_MAP_SIZE * 4) return;
+    std::unique_ptr<TRIMESH> sorted = mesh->CloneMeshFvf(MESH_MANAGED, mesh->Fvf(), device);
+    if (!sorted) return;
+    const int32_t nx = x1 - x0, ny = y1 - y0;
+    uint32_t* attributes = sorted->LockAttributeBuffer(LOCK_NONE);
+    for (int32_t j = 0; j < ny; ++j)
+    {
+        int32_t rowFrom, rowTo;
+        TexelSpan(y0 + j, y0 + j + 1, terrain.rows, rowFrom, rowTo);
+        for (int32_t i = 0; i < nx; ++i)
+        {
+            int32_t columnFrom, columnTo;
+            TexelSpan(x0 + i, x0 + i + 1, terrain.columns, columnFrom, columnTo);
+            // A ground alone shows where every texel read gives it the whole weight.
+            bool alone[3] = {true, true, true};
+            for (int32_t r = rowFrom; r <= rowTo; ++r)
+                for (int32_t c = columnFrom; c <= columnTo; ++c)
+                {
+                    const size_t texel = size_t((r + GROUND_MAP_SIZE) % GROUND_MAP_SIZE) * GROUND_MAP_SIZE +
+                                         size_t((c + GROUND_MAP_SIZE) % GROUND_MAP_SIZE);
+                    for (int32_t t = 0; t < 3; ++t)
+                        alone[t] = alone[t] && terrain.alphaBytes[texel * 4 + t] == 255;
+                }
+            uint32_t subset = PATCH_BLEND;
+            for (uint32_t t = 0; t < 3; ++t)
+                if (alone[t]) subset = PATCH_ONE_GROUND + t;
+            const size_t face = 2 * (size_t(j) * nx + i);
+            attributes[face] = attributes[face + 1] = subset;
+        }
+    }
+    sorted->UnlockAttributeBuffer();
+    if (sorted->OptimizeInplace(MESHOPT_ATTRSORT) == RESULT_OK) drawMesh = std::move(sorted);
+}
+
+void TERRAIN_PATCH::Draw(uint32_t subset)
+{
+    if (drawMesh)
+        drawMesh->DrawSubset(subset);
+    else if (mesh && subset == PATCH_BLEND)
+        mesh->DrawSubset(0);
 }
 
 void TERRAIN::BuildPatches(int32_t n)

@@ -23,6 +23,10 @@ struct PATCH_VERTEX
 };
 constexpr uint32_t PATCH_FVF = FVF_XYZ | FVF_NORMAL | FVF_TEX2;
 
+// A patch's faces are sorted into subsets by the grounds that show on them: PATCH_BLEND where the alpha
+// map mixes grounds, PATCH_ONE_GROUND + t where ground t (0 grass, 1 stone, 2 snow) alone shows.
+constexpr uint32_t PATCH_BLEND = 0, PATCH_ONE_GROUND = 1;
+
 class TERRAIN_PATCH
 {
   public:
@@ -30,13 +34,24 @@ class TERRAIN_PATCH
     // the patch keeps no mesh and an empty box, and is never drawn.
     RESULT BuildPatchMesh(const TERRAIN& terrain, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                           DEVICE* device);
-    void Draw();
-    void Release() { mesh.reset(); }
+    // Makes drawMesh: the mesh with each cell's two faces in the subset of the grounds that the alpha map
+    // (terrain.alphaBytes) shows on the cell, sorted by subset.
+    void SortFacesByGround(const TERRAIN& terrain);
+    // The faces of one subset; before the sort, every face is PATCH_BLEND's.
+    void Draw(uint32_t subset);
+    void Release()
+    {
+        mesh.reset();
+        drawMesh.reset();
+    }
 
     DEVICE* device = nullptr;      // not owned; may be null for a map that is never drawn
     std::unique_ptr<TRIMESH> mesh; // the patch grid; null before it is built or when that failed
-    int32_t x0 = 0, y0 = 0;        // first tile column and row covered
-    int32_t x1 = 0, y1 = 0;        // last tile column and row covered (inclusive)
+    // The grid's faces sorted by ground subset, one draw each; null until sorted. The mesh keeps the grid's
+    // face order, which picking reads cells from.
+    std::unique_ptr<TRIMESH> drawMesh;
+    int32_t x0 = 0, y0 = 0;                          // first tile column and row covered
+    int32_t x1 = 0, y1 = 0;                          // last tile column and row covered (inclusive)
     VECTOR3 boxMax{-10000.0f, -10000.0f, -10000.0f}; // world box, empty until built
     VECTOR3 boxMin{10000.0f, 10000.0f, 10000.0f};
     uint8_t visible = 1; // 1 once any covered tile has been explored (and before the first fog update)

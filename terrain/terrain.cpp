@@ -64,6 +64,7 @@ void TERRAIN::Init(DEVICE* device_, int32_t columns_, int32_t rows_)
     ShowProgress(TEXT_GENERATING, 0.0f);
     sunDirection = Vec3Normalize({1.0f, 0.6f, 0.5f});
     terrainPS.Load(device, "Media/shaders/ter.ps", false);
+    oneGroundPS.Load(device, "Media/shaders/ter1.ps", false);
     terrainVS.Load(device, "Media/shaders/ter.vs", true);
     terrainMatW = terrainVS.GetConstant("matW");
     terrainMatVP = terrainVS.GetConstant("matVP");
@@ -98,7 +99,7 @@ void TERRAIN::Release()
     progressFont.reset();
     groundTextures.clear();
     alphaMap.reset();
-    for (SHADER* shader : {&terrainPS, &terrainVS, &objectPS, &objectVS})
+    for (SHADER* shader : {&terrainPS, &oneGroundPS, &terrainVS, &objectPS, &objectVS})
         shader->Release();
 }
 

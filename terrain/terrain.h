@@ -182,6 +182,7 @@ class TERRAIN
     std::vector<uint8_t> alphaBytes;   // the alpha map as computed: B, G, R, A per pixel, rows of 128
     std::vector<uint8_t> lightBytes;   // the light map as computed: rows of 128
     SHADER terrainPS, terrainVS;       // "Media/shaders/ter.ps", "Media/shaders/ter.vs"
+    SHADER oneGroundPS;                // "Media/shaders/ter1.ps": the patches' one-ground subsets
     SHADER objectPS, objectVS;         // "Media/shaders/ob.ps", "Media/shaders/ob.vs"
     VECTOR3 sunDirection;              // unit vector toward the sun
     CONSTANT_HANDLE terrainMatW = nullptr, terrainMatVP = nullptr, terrainDirToSun = nullptr; // of terrainVS

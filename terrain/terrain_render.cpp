@@ -5,6 +5,7 @@
 #include "terrain/terrain.h"
 
 #include <cstring>
+#include <vector>
 
 std::optional<float> TERRAIN::GroundHeight(float x, float z) const
 {
@@ -29,11 +30,28 @@ void TERRAIN::DrawPatches(const MATRIX& viewProjection, const CAMERA* camera)
     terrainVS.SetMatrix(terrainMatVP, viewProjection);
     terrainVS.SetVector3(terrainDirToSun, sunDirection);
     terrainVS.Activate();
-    terrainPS.Activate();
+    std::vector<TERRAIN_PATCH*> shown;
     for (const auto& patch : patches)
+        if (!camera || (patch->visible && !camera->CullBox(patch->boxMax, patch->boxMin)))
+            shown.push_back(patch.get());
+    // Where one ground alone shows, the blend comes to that ground's texel: ter1.ps reads just it and the
+    // fog, two texture reads a pixel instead of five. Without ter1.ps the blend draws those faces too.
+    const bool oneGround = oneGroundPS.pixelShader != nullptr;
+    const uint32_t blendEnd = oneGround ? PATCH_ONE_GROUND : PATCH_ONE_GROUND + 3;
+    terrainPS.Activate();
+    for (TERRAIN_PATCH* patch : shown)
+        for (uint32_t subset = PATCH_BLEND; subset < blendEnd; ++subset)
+            patch->Draw(subset);
+    if (oneGround)
     {
-        if (camera && (!patch->visible || camera->CullBox(patch->boxMax, patch->boxMin))) continue;
-        patch->Draw();
+        oneGroundPS.Activate();
+        for (uint32_t t = 0; t < 3; ++t)
+        {
+            device->SetTexture(1, t < groundTextures.size() ? groundTextures[t].get() : nullptr);
+            for (TERRAIN_PATCH* patch : shown)
+                patch->Draw(PATCH_ONE_GROUND + t);
+        }
+        device->SetTexture(1, groundTextures.empty() ? nullptr : groundTextures[0].get());
     }
     terrainPS.Deactivate();
     terrainVS.Deactivate();

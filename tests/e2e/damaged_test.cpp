@@ -63,6 +63,7 @@ const DAMAGED_FILE FILES[] = {
     {"Media/shaders/te.ps", "Couldnt compile the Pixel Shader"},
     {"Media/shaders/ter.vs", "Couldnt compile the Vertex Shader"},
     {"Media/shaders/ter.ps", "Couldnt compile the Pixel Shader"},
+    {"Media/shaders/ter1.ps", "Couldnt compile the Pixel Shader"},
     {"Media/shaders/ob.vs", "Couldnt compile the Vertex Shader"},
     {"Media/shaders/ob.ps", "Couldnt compile the Pixel Shader"},
     {"Media/shaders/ef.vs", "Couldnt compile the Vertex Shader"},

@@ -123,3 +123,82 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
     camera.Update(mouse, keys, ground, 0.0f);
     EXPECT_EQ(frame(), 0);
 }
+
+// Where the alpha map gives one ground the whole weight, ter1.ps draws what ter.ps's blend does: a view
+// across the borders between the grounds and the whole map from above, both with the one-ground faces
+// drawn by ter1.ps and with every face drawn by the blend, are the same pixels.
+TEST_F(MATCH_MAP_TEST, OneGroundFacesShowWhatTheBlendShowsThere)
+{
+    RESULT result = RESULT_FAIL;
+    std::unique_ptr<DEVICE> gl = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
+    ASSERT_NE(gl, nullptr) << "no display";
+    for (uint32_t stage = 0; stage < STAGE_COUNT; ++stage) // the game's filtering
+    {
+        gl->SetSamplerState(stage, SAMPLER_STATE::MAGFILTER, FILTER_LINEAR);
+        gl->SetSamplerState(stage, SAMPLER_STATE::MINFILTER, FILTER_LINEAR);
+        gl->SetSamplerState(stage, SAMPLER_STATE::MIPFILTER, FILTER_POINT);
+    }
+    TERRAIN_MESHES meshes(*gl);
+    TERRAIN terrain;
+    BuildMatchMap(terrain, *gl, 4242);
+    uint32_t faces[PATCH_ONE_GROUND + 3] = {};
+    for (const auto& patch : terrain.patches)
+    {
+        ASSERT_NE(patch->drawMesh, nullptr);
+        for (const ATTRIBUTE_RANGE& range : patch->drawMesh->AttributeTable())
+            faces[range.attribId] += range.faceCount;
+    }
+    EXPECT_GT(faces[PATCH_BLEND], 1000u);
+    EXPECT_GT(faces[PATCH_ONE_GROUND], 1000u);     // grass
+    EXPECT_GT(faces[PATCH_ONE_GROUND + 1], 1000u); // stone
+    gl->SetRenderTarget(terrain.m_pFogOfWarTexture.get());
+    gl->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    gl->SetRenderTarget(nullptr);
+
+    CAMERA camera;
+    camera.Init(gl.get());
+    camera.distance = 40.0f;
+    camera.target = {75, 0, -75};
+    struct STILL_MOUSE : CAMERA_MOUSE
+    {
+        int32_t CursorX() const override { return 400; }
+        int32_t CursorY() const override { return 300; }
+        RECT ScreenBounds() const override { return {0, 0, 800, 600}; }
+        bool WheelForward() override { return false; }
+        bool WheelBackward() override { return false; }
+    } mouse;
+    const SCRIPTED_INPUT keys;
+    const GROUND_HEIGHT ground = [&](float x, float z) { return terrain.GroundHeight(x, z); };
+    camera.Update(mouse, keys, ground, 0.0f);
+    struct PICTURES
+    {
+        std::vector<COLOR> view, map;
+    };
+    auto draw = [&]
+    {
+        PICTURES pictures;
+        uint32_t width, height;
+        gl->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        gl->BeginScene();
+        terrain.Render(camera);
+        gl->EndScene();
+        EXPECT_TRUE(gl->ReadPixels(nullptr, pictures.view, width, height));
+        terrain.RenderLandscape();
+        EXPECT_TRUE(gl->ReadPixels(terrain.m_pLandScape.get(), pictures.map, width, height));
+        return pictures;
+    };
+    auto differing = [](const std::vector<COLOR>& a, const std::vector<COLOR>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    };
+    const PICTURES oneGround = draw();
+    terrain.oneGroundPS.Release();
+    const PICTURES blend = draw();
+    ASSERT_EQ(oneGround.view.size(), blend.view.size());
+    EXPECT_EQ(differing(oneGround.view, blend.view), 0u);
+    ASSERT_EQ(oneGround.map.size(), blend.map.size());
+    EXPECT_EQ(differing(oneGround.map, blend.map), 0u);
+}

@@ -76,10 +76,10 @@ TEST_F(GL_SHADER_TEST, VertexShaderMatrixInTheGamesRowVectorLayoutFeedsTheFixedP
     device.SetTextureStageState(0, STAGE_STATE::COLOROP, TOP_MODULATE);
 }
 
-TEST_F(GL_SHADER_TEST, TheGamesThirteenShadersBecomeProgramsAndDraw)
+TEST_F(GL_SHADER_TEST, TheGamesFourteenShadersBecomeProgramsAndDraw)
 {
-    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ob.vs", "ob.ps", "ef.vs", "ef.ps", "fi.vs",
-                             "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
+    for (const char* file : {"li.vs", "te.ps", "ter.vs", "ter.ps", "ter1.ps", "ob.vs", "ob.ps", "ef.vs",
+                             "ef.ps", "fi.vs", "fi.ps", "vi.ps", "Fo.ps", "mi.ps"})
     {
         bool isVertexShader = std::string(file).ends_with(".vs");
         std::string error;

@@ -118,8 +118,9 @@ TEST_F(ShaderGl, PairLinksAsSeparablePrograms)
 TEST_F(ShaderGl, GameShadersLinkInTheirPairs)
 {
     const std::pair<const char*, const char*> pairs[] = {
-        {"li.vs", "te.ps"}, {"ter.vs", "ter.ps"}, {"ob.vs", "ob.ps"}, {"ef.vs", "ef.ps"},
-        {"fi.vs", "fi.ps"}, {nullptr, "vi.ps"},   {nullptr, "Fo.ps"}, {nullptr, "mi.ps"},
+        {"li.vs", "te.ps"}, {"ter.vs", "ter.ps"}, {"ter.vs", "ter1.ps"},
+        {"ob.vs", "ob.ps"}, {"ef.vs", "ef.ps"},   {"fi.vs", "fi.ps"},
+        {nullptr, "vi.ps"}, {nullptr, "Fo.ps"},   {nullptr, "mi.ps"},
     };
     for (const auto& [vsFile, psFile] : pairs)
     {

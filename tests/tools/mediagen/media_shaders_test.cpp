@@ -1,4 +1,4 @@
-// All thirteen shaders compile as the game loads them (entry "Main", vs_2_0 / ps_2_0 style) and expose the
+// All fourteen shaders compile as the game loads them (entry "Main", vs_2_0 / ps_2_0 style) and expose the
 // constants the game looks up by name, read the texture stages the game binds, and each pixel shader reads
 // only what its vertex shader writes.
 #include "media_folder.h"
@@ -26,6 +26,7 @@ const SHADER_CASE shaders[] = {
     {"te.ps", false, {"tmCol"}, {0, 1}},
     {"ter.vs", true, {"matW", "matVP", "DirToSun"}, {}},
     {"ter.ps", false, {}, {0, 1, 2, 3, 4}},
+    {"ter1.ps", false, {}, {1, 4}},
     {"ob.vs", true, {"matW", "matVP", "DirToSun", "mapSize"}, {}},
     {"ob.ps", false, {}, {0, 1}},
     {"ef.vs", true, {"matW", "matVP", "vertexColor"}, {}},
@@ -65,8 +66,9 @@ TEST(MediaShaders, EveryShaderCompilesWithTheConstantsAndStagesTheGameUses)
 
 TEST(MediaShaders, PixelShadersReadOnlyWhatTheirVertexShadersWrite)
 {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"ter.vs", "ter.ps"}, {"ob.vs", "ob.ps"}, {"li.vs", "te.ps"}, {"ef.vs", "ef.ps"}, {"fi.vs", "fi.ps"}};
+    const std::pair<const char*, const char*> pairs[] = {{"ter.vs", "ter.ps"}, {"ter.vs", "ter1.ps"},
+                                                         {"ob.vs", "ob.ps"},   {"li.vs", "te.ps"},
+                                                         {"ef.vs", "ef.ps"},   {"fi.vs", "fi.ps"}};
     auto find = [](const char* file)
     {
         for (const SHADER_CASE& c : shaders)
