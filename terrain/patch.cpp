@@ -9,6 +9,7 @@
 #include "terrain/terrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 int32_t PatchBound(int32_t count, int32_t c, int32_t n)
 {
