@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -145,16 +144,30 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct DISPLAY_CLOSER
+// The one connection every start is watched through, opened by the first benchmark that asks.
+Display* WatchingDisplay(int& damageEvent)
 {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
+    static int event = 0;
+    static Display* const display = []
+    {
+        Display* opened = XOpenDisplay(nullptr);
+        int error = 0;
+        if (opened && !XDamageQueryExtension(opened, &event, &error))
+        {
+            XCloseDisplay(opened);
+            opened = nullptr;
+        }
+        return opened;
+    }();
+    damageEvent = event;
+    return display;
+}
 
 void TimeStarts(benchmark::State& state, bool keepCache)
 {
-    std::unique_ptr<Display, DISPLAY_CLOSER> display(XOpenDisplay(nullptr));
-    int damageEvent = 0, damageError = 0;
-    if (!display || !XDamageQueryExtension(display.get(), &damageEvent, &damageError))
+    int damageEvent = 0;
+    Display* const display = WatchingDisplay(damageEvent);
+    if (!display)
     {
         state.SkipWithError("no display with the Damage extension (run under xvfb-run)");
         return;
@@ -164,7 +177,7 @@ void TimeStarts(benchmark::State& state, bool keepCache)
         std::filesystem::temp_directory_path() / ("vardek-bench-cache-" + std::to_string(getpid()));
     std::string why;
     // The cache a player's earlier start left behind.
-    if (keepCache && !TimeOneStart(display.get(), damageEvent, program, cache.string(), why))
+    if (keepCache && !TimeOneStart(display, damageEvent, program, cache.string(), why))
     {
         state.SkipWithError(why.c_str());
         return;
@@ -173,7 +186,7 @@ void TimeStarts(benchmark::State& state, bool keepCache)
     for (auto _ : state)
     {
         if (!keepCache) std::filesystem::remove_all(cache);
-        const std::optional<START_TIMES> times = TimeOneStart(display.get(), damageEvent, program,
+        const std::optional<START_TIMES> times = TimeOneStart(display, damageEvent, program,
                                                               cache.string(), why);
         if (!times)
         {
