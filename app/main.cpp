@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     application->m_replayFolder = ReplayFolder();
     application->m_savePath = LastSavePath();
     application->settingsPath = SettingsPath();
+    application->introShownAtOnce = !options.straightIn && options.replay.empty() && !options.host &&
+                                    options.join.empty();
     if (application->Create(device.get(), &input) < 0) return 0;
     // A networked match's link outlives the application that uses it.
     std::unique_ptr<MATCH_LINK> link;

@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -71,9 +72,11 @@ double Milliseconds(CLOCK::time_point from, CLOCK::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// One start of program watched on display; empty with why set when it showed no frame.
+// One start of program watched on display, ended lingerAfterFrame after its first frame; empty with why
+// set when it showed no frame.
 std::optional<START_TIMES> TimeOneStart(Display* display, int damageEvent, const std::string& program,
-                                        const std::string& cacheFolder, std::string& why)
+                                        const std::string& cacheFolder, std::string& why,
+                                        std::chrono::milliseconds lingerAfterFrame = {})
 {
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
@@ -128,6 +131,7 @@ std::optional<START_TIMES> TimeOneStart(Display* display, int damageEvent, const
             times.frameMs = Milliseconds(start, now);
         }
     }
+    if (shown) std::this_thread::sleep_for(lingerAfterFrame);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XSelectInput(display, root, NoEventMask);
@@ -176,8 +180,9 @@ void TimeStarts(benchmark::State& state, bool keepCache)
     const std::filesystem::path cache =
         std::filesystem::temp_directory_path() / ("vardek-bench-cache-" + std::to_string(getpid()));
     std::string why;
-    // The cache a player's earlier start left behind.
-    if (keepCache && !TimeOneStart(display, damageEvent, program, cache.string(), why))
+    // The cache a player's earlier start left behind: the game shows its first frame before it has
+    // loaded (and compiled) everything, so it runs on for a while.
+    if (keepCache && !TimeOneStart(display, damageEvent, program, cache.string(), why, std::chrono::seconds(5)))
     {
         state.SkipWithError(why.c_str());
         return;
