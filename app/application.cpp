@@ -90,6 +90,25 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
         std::fputs("vardek: this graphics device lacks vertex and pixel shaders 2.0; going on anyway\n",
                    stderr);
 
+    for (uint32_t sampler = 0; sampler < STAGE_COUNT; ++sampler)
+    {
+        device->SetSamplerState(sampler, SAMPLER_STATE::MAGFILTER, FILTER_LINEAR);
+        device->SetSamplerState(sampler, SAMPLER_STATE::MINFILTER, FILTER_LINEAR);
+        device->SetSamplerState(sampler, SAMPLER_STATE::MIPFILTER, FILTER_POINT);
+    }
+    m_pSprite = std::make_unique<SPRITE>(*device);
+    m_pIntroVideo = std::make_unique<VIDEO_TEXTURE>();
+    m_pIntroVideo->Open(INTRO_VIDEO_FILE, device);
+    m_pIntroVideo->Start();
+    m_introActive = true;
+    if (introShownAtOnce)
+    {
+        // The film's frame at its start, which the first update would show too; without one (no film) the
+        // first frame stays the first update's, whatever that shows.
+        m_pIntroVideo->Update(0.0f);
+        if (m_pIntroVideo->Texture()) Render();
+    }
+
     m_pFont = FONT::Create(*device, 32, 0, "Arial Black");
     m_pSmallFont = FONT::Create(*device, 20, 0, "Arial Black");
 
@@ -109,14 +128,6 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
     m_camera.fov = 0.6f;
 
     m_pLine = std::make_unique<LINE>(*device);
-    for (uint32_t sampler = 0; sampler < STAGE_COUNT; ++sampler)
-    {
-        device->SetSamplerState(sampler, SAMPLER_STATE::MAGFILTER, FILTER_LINEAR);
-        device->SetSamplerState(sampler, SAMPLER_STATE::MINFILTER, FILTER_LINEAR);
-        device->SetSamplerState(sampler, SAMPLER_STATE::MIPFILTER, FILTER_POINT);
-    }
-
-    m_pSprite = std::make_unique<SPRITE>(*device);
     m_fog.Create(device, m_pSprite.get(), m_pLine.get());
     m_miniMapRect = MINIMAP_RECT;
     m_pMenuBackground = LoadPicture(*device, MENU_BACKGROUND_FILE);
@@ -126,10 +137,6 @@ RESULT APPLICATION::Create(DEVICE* device, INPUT* input)
     m_pIntroMusic->Open(INTRO_MUSIC_FILE);
     m_pIntroMusic->SetVolume(MusicVolumeFactor());
     m_pIntroMusic->Play();
-    m_pIntroVideo = std::make_unique<VIDEO_TEXTURE>();
-    m_pIntroVideo->Open(INTRO_VIDEO_FILE, device);
-    m_pIntroVideo->Start();
-    m_introActive = true;
 
     for (int32_t i = 0; i < 2; ++i)
         m_music[i].Open(MATCH_MUSIC_FILES[i]);

@@ -111,6 +111,11 @@ class APPLICATION
     // Where the settings are remembered between runs (app/settings_file.h); empty: they are not. Set before
     // Create, which reads them.
     std::string settingsPath;
+    // Set before Create when the game is to open on the intro (no match, replay or lobby straight away):
+    // Create then shows the film's first frame as soon as it has it, before the rest loads, so the window
+    // is not left empty meanwhile. The film and its music start from there when Create returns, as they
+    // would without it.
+    bool introShownAtOnce = false;
     // The platform's quit message, posted by Quit; the game sets it to PostQuit, tests watch m_quitPosted.
     std::function<void(int32_t)> postQuit;
     // The millisecond tick count of the group keys; tests drive it from their script's clock.

@@ -8,7 +8,8 @@
 // else can fail, goes to "trace.txt" beside Media in the build tree, where its developers look, and to the
 // player's state folder otherwise, since an install's data is read-only and shared. This is the one place
 // that picks the back ends (the GL device, the SDL keyboard and mouse); everything else is handed their
-// interfaces.
+// interfaces. It also keeps the compiled shaders in the player's cache folder, so that the next start need
+// not compile them again.
 #include "app/application.h"
 #include "app/game_options.h"
 #include "app/match_settings.h"
@@ -16,6 +17,7 @@
 #include "core/trace_log.h"
 #include "net/game_link.h"
 #include "platform/clock.h"
+#include "platform/cpu_device/device_shader.h"
 #include "platform/data_folder.h"
 #include "platform/events.h"
 #include "platform/gl/gl_device.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
     LoadSettings(SettingsPath());
     ApplyGameSettings(options);
 
+    if (const std::string cache = CacheFolder(); !cache.empty()) KeepCompiledShadersIn(cache + "/shaders");
+
     RESULT result = RESULT_FAIL;
     std::unique_ptr<DEVICE> device = CreateGLDevice(BACKBUFFER_WIDTH, BACKBUFFER_HEIGHT, "Vardek", result);
     if (result < 0)
@@ -114,6 +118,8 @@ int main(int argc, char** argv)
     application->m_replayFolder = ReplayFolder();
     application->m_savePath = LastSavePath();
     application->settingsPath = SettingsPath();
+    application->introShownAtOnce = !options.straightIn && options.replay.empty() && !options.host &&
+                                    options.join.empty();
     if (application->Create(device.get(), &input) < 0) return 0;
     // A networked match's link outlives the application that uses it.
     std::unique_ptr<MATCH_LINK> link;

@@ -97,3 +97,10 @@ std::string StateFolder()
         return home + "/.local/state/vardek";
     return "";
 }
+
+std::string CacheFolder()
+{
+    if (const std::string cache = AbsoluteVariable("XDG_CACHE_HOME"); !cache.empty()) return cache + "/vardek";
+    if (const std::string home = AbsoluteVariable("HOME"); !home.empty()) return home + "/.cache/vardek";
+    return "";
+}

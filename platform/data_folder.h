@@ -33,3 +33,6 @@ std::string HelperProgram(const char* name);
 
 // $XDG_STATE_HOME/vardek, else $HOME/.local/state/vardek; empty when neither is an absolute path.
 std::string StateFolder();
+// $XDG_CACHE_HOME/vardek, else $HOME/.cache/vardek: what the game can make again but keeps to start
+// sooner; empty when neither is an absolute path.
+std::string CacheFolder();

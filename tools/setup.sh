@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev time
+  # the start-up benchmark watches the game's window from outside (X Damage)
+  libxdamage-dev
   # the end-to-end test: screenshots of the game window (xwd) and their conversion to PNG
   x11-apps netpbm
   # the install test: the desktop entry's checker, the Debian package's library dependencies, man pages

@@ -1,5 +1,6 @@
 #include "platform/cpu_device/device_shader.h"
 
+#include "platform/data_folder.h"
 #include "platform/shaderc/shader_compiler.h"
 
 namespace
@@ -23,12 +24,26 @@ uint32_t FloatCount(SHADER_CONSTANT_TYPE type)
     }
     return 0;
 }
+
+std::string& CacheFolderOfShaders()
+{
+    static std::string folder; // empty: no cache
+    return folder;
+}
 } // namespace
+
+void KeepCompiledShadersIn(std::string folder)
+{
+    CacheFolderOfShaders() = std::move(folder);
+}
 
 bool CompileDeviceShader(const std::string& source, bool isVertexShader, DEVICE_SHADER_CODE& code,
                          std::string& error)
 {
-    static SHADER_COMPILER compiler; // one compiler program serves every shader of the run
+    // One compiler program serves every shader of the run, and is not started at all when an earlier run
+    // left them all in the cache.
+    static SHADER_COMPILER compiler(HelperProgram("vardek-shaderc"), SHADER_COMPILE_TIMEOUT_MILLISECONDS,
+                                    CacheFolderOfShaders());
     COMPILED_SHADER compiled;
     if (!compiler.Compile(source, isVertexShader, compiled, error)) return false;
     code.glsl = std::move(compiled.glsl);

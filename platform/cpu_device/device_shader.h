@@ -20,6 +20,10 @@ struct DEVICE_SHADER_CODE
     std::array<uint8_t, 10> varyings{};
 };
 
+// Keeps every shader compiled from here on in folder and finds it there in later runs (shader_cache.h);
+// to be called before the first compile. Only the game does: the tools and the tests keep nothing.
+void KeepCompiledShadersIn(std::string folder);
+
 // False with the compiler's message text in error when the source does not compile (or the compiler died).
 bool CompileDeviceShader(const std::string& source, bool isVertexShader, DEVICE_SHADER_CODE& code,
                          std::string& error);

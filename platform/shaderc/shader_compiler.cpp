@@ -2,13 +2,13 @@
 
 #include "platform/data_folder.h"
 #include "platform/shaderc/child_process.h"
+#include "platform/shaderc/shader_cache.h"
 #include "platform/shaderc/shader_protocol.h"
 
 #include <cstring>
 
 namespace
 {
-constexpr int DEFAULT_TIMEOUT_MILLISECONDS = 5000;
 // Far above any real answer (a few kilobytes of GLSL); a child flooding us is stopped here.
 constexpr size_t OUTPUT_LIMIT = 16u << 20;
 
@@ -33,12 +33,13 @@ std::string ProgramFailure(const std::string& program, const EXCHANGE& exchange,
 } // namespace
 
 SHADER_COMPILER::SHADER_COMPILER()
-    : SHADER_COMPILER(HelperProgram("vardek-shaderc"), DEFAULT_TIMEOUT_MILLISECONDS)
+    : SHADER_COMPILER(HelperProgram("vardek-shaderc"), SHADER_COMPILE_TIMEOUT_MILLISECONDS)
 {
 }
 
-SHADER_COMPILER::SHADER_COMPILER(std::string programPath, int timeoutMilliseconds)
-    : programPath(std::move(programPath)), timeoutMilliseconds(timeoutMilliseconds)
+SHADER_COMPILER::SHADER_COMPILER(std::string programPath_, int timeoutMilliseconds, std::string cacheFolder)
+    : programPath(std::move(programPath_)), timeoutMilliseconds(timeoutMilliseconds),
+      cache(std::make_unique<SHADER_CACHE>(std::move(cacheFolder), programPath))
 {
 }
 
@@ -50,6 +51,7 @@ bool SHADER_COMPILER::Compile(const std::string& source, bool isVertexShader, CO
     const std::lock_guard<std::mutex> lock(turn);
     const std::string program = "the shader compiler " + programPath;
     const std::string request = FormatRequest(source, isVertexShader);
+    if (cache->Find(request, isVertexShader, out)) return true;
     for (;;)
     {
         const bool fresh = !process;
@@ -79,6 +81,7 @@ bool SHADER_COMPILER::Compile(const std::string& source, bool isVertexShader, CO
         }
         if (exchange.complete && answer == ANSWER::COMPILED && shader.isVertexShader == isVertexShader)
         {
+            cache->Keep(request, exchange.output);
             out = std::move(shader);
             return true;
         }

@@ -4,6 +4,8 @@
 // program vardek-shaderc, so a compiler that crashes or hangs on a damaged source only fails that compile.
 // The program is started on the first compile and kept for the next ones (glslang's first compile in a
 // process costs some twenty times a later one); after any failure of its own it is replaced.
+// Given a cache folder, what it compiled is kept there and found again by later runs (shader_cache.h),
+// and a run whose every shader is found there never starts the program.
 //
 // What the device gets, and how it uses it:
 // - Constants live in one float4 register array per stage, `uniform vec4 vs_c[registerCount];` in a
@@ -98,14 +100,19 @@ int VaryingLocation(const std::string& semantic);
 std::string CanonicalSemantic(const std::string& semantic);
 
 class CHILD_PROCESS;
+class SHADER_CACHE;
+
+// How long a compile may take before its program is stopped and the compile fails.
+constexpr int SHADER_COMPILE_TIMEOUT_MILLISECONDS = 5000;
 
 class SHADER_COMPILER
 {
   public:
     // The vardek-shaderc program beside the running executable, else in the install's libexec/vardek/
-    // (platform/data_folder.h), five seconds per compile.
+    // (platform/data_folder.h), SHADER_COMPILE_TIMEOUT_MILLISECONDS per compile, no cache.
     SHADER_COMPILER();
-    SHADER_COMPILER(std::string programPath, int timeoutMilliseconds);
+    // cacheFolder empty: no cache.
+    SHADER_COMPILER(std::string programPath, int timeoutMilliseconds, std::string cacheFolder = {});
     ~SHADER_COMPILER();
     SHADER_COMPILER(const SHADER_COMPILER&) = delete;
     SHADER_COMPILER& operator=(const SHADER_COMPILER&) = delete;
@@ -119,6 +126,7 @@ class SHADER_COMPILER
     std::string programPath;                // the compiler program
     int timeoutMilliseconds;                // a compile still running after this long is killed and fails
     std::mutex turn;                        // one request at a time through the one program
+    std::unique_ptr<SHADER_CACHE> cache;    // answers of earlier runs, and where this run's are kept
     std::unique_ptr<CHILD_PROCESS> process; // the running program; null before the first compile and after
                                             // it failed
 };

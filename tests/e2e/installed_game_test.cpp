@@ -73,10 +73,15 @@ TEST(InstalledGame, StartedFromAnyFolderReachesItsMenuAndAMatchAndWritesOnlyUnde
     const std::vector<uint8_t> trace = SCRATCH_FOLDER::Read(home + "/.local/state/vardek/trace.txt");
     EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/vardek/trace.txt"));
     EXPECT_EQ(std::string(trace.begin(), trace.end()), "");
-    std::set<std::string> written;
+    std::set<std::string> written, cached;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home))
-        if (!entry.is_directory()) written.insert(fs::relative(entry.path(), home).string());
-    ASSERT_EQ(written.size(), 2u) << "trace log and replay, nothing else";
+    {
+        if (entry.is_directory()) continue;
+        const std::string path = fs::relative(entry.path(), home).string();
+        (path.rfind(".cache/vardek/shaders/", 0) == 0 ? cached : written).insert(path);
+    }
+    ASSERT_EQ(written.size(), 2u) << "trace log and replay, nothing else but the shader cache";
+    EXPECT_EQ(cached.size(), 13u) << "each of the game's thirteen shaders kept once";
     EXPECT_EQ(*written.rbegin(), ".local/state/vardek/trace.txt");
     EXPECT_EQ(written.begin()->rfind(".local/share/vardek/replays/", 0), 0u) << *written.begin();
     EXPECT_TRUE(fs::is_empty(work));
