@@ -102,8 +102,8 @@ TEST(GAME_WINDOW, WithoutADisplayOrMediaTheGameSaysWhyInOneLineAndEndsAtOnce)
             "cd '" + scratch.Path("work") +
             "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
             "env -u SDL_VIDEODRIVER -u VARDEK_DATA " +
-            c.environment + " XDG_STATE_HOME='" + scratch.Path("state") + "' " + data + " timeout 10 '" +
-            game + "' 2>../err.txt";
+            c.environment + " XDG_STATE_HOME='" + scratch.Path("state") + "' XDG_CACHE_HOME='" +
+            scratch.Path("cache") + "' " + data + " timeout 10 '" + game + "' 2>../err.txt";
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
         const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));
@@ -133,7 +133,8 @@ TEST(GAME_WINDOW, AReplayIsNamedFromTheFolderTheGameWasStartedIn)
         "cd '" + scratch.Path("") +
         "' && SDL_AUDIODRIVER=dummy LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" "
         "XDG_DATA_HOME='" +
-        scratch.Path("data") + "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
+        scratch.Path("data") + "' XDG_CACHE_HOME='" + scratch.Path("cache") +
+        "' timeout 20 '" VARDEK_GAME "' --replay bad.replay 2>err.txt";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
     const std::vector<uint8_t> err = SCRATCH_FOLDER::Read(scratch.Path("err.txt"));

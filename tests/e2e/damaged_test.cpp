@@ -171,14 +171,17 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
 {
     const std::string what = std::string(file.path) + " " + DAMAGE_NAMES[damage];
     const auto begun = CLOCK::now();
-    // The game reads the copy of Media and keeps its trace log, the match's replay and the menu's settings
-    // in the install's folder, not the user's.
+    // The game reads the copy of Media and keeps its trace log, the match's replay, the menu's settings and
+    // the compiled shaders in the install's folder, not the user's.
     setenv("VARDEK_DATA", install.Path("").c_str(), 1);
     setenv("XDG_STATE_HOME", install.Path("state").c_str(), 1);
     setenv("XDG_DATA_HOME", install.Path("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", install.Path("config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", install.Path("cache").c_str(), 1);
     GAME game(VARDEK_GAME, install.Path(""));
-    EXPECT_FALSE(game.window.empty()) << what << ": no window";
+    EXPECT_FALSE(game.window.empty())
+        << what << ": no window"
+        << (game.Running() ? "" : ", the game ended with " + std::to_string(game.exitCode));
     if (game.window.empty()) return -1;
     // Time enough for a film cut in half, which still plays its first five seconds.
     const bool menu =

@@ -81,7 +81,7 @@ TEST(InstalledGame, StartedFromAnyFolderReachesItsMenuAndAMatchAndWritesOnlyUnde
         (path.rfind(".cache/vardek/shaders/", 0) == 0 ? cached : written).insert(path);
     }
     ASSERT_EQ(written.size(), 2u) << "trace log and replay, nothing else but the shader cache";
-    EXPECT_EQ(cached.size(), 13u) << "each of the game's thirteen shaders kept once";
+    EXPECT_EQ(cached.size(), 14u) << "each of the game's fourteen shaders kept once";
     EXPECT_EQ(*written.rbegin(), ".local/state/vardek/trace.txt");
     EXPECT_EQ(written.begin()->rfind(".local/share/vardek/replays/", 0), 0u) << *written.begin();
     EXPECT_TRUE(fs::is_empty(work));

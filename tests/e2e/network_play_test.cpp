@@ -106,8 +106,9 @@ class GAME_WINDOW
         std::filesystem::create_directories(folder);
         const std::string before = Shell("xdotool search --onlyvisible --name '^Vardek$' 2>/dev/null");
         Shell("cd '" VARDEK_BIN_DIR "' && SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + folder +
-              "' XDG_CONFIG_HOME='" + folder + "/config' '" VARDEK_GAME "' " + arguments + " >'" + folder +
-              "/out' 2>'" + folder + "/err' & echo $! > '" + folder + "/pid'");
+              "' XDG_CONFIG_HOME='" + folder + "/config' XDG_CACHE_HOME='" + folder +
+              "/cache' '" VARDEK_GAME "' " + arguments + " >'" + folder + "/out' 2>'" + folder +
+              "/err' & echo $! > '" + folder + "/pid'");
         // Its window is the one that was not there before.
         for (int i = 0; i < 200 && window.empty(); ++i)
         {

@@ -122,11 +122,12 @@ class GAME_PROCESS
         std::filesystem::create_directories(shots);
         std::filesystem::current_path(VARDEK_BIN_DIR);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The match's replay and the menu's settings go beside the screenshots, not into the user's folders,
-        // and the menu starts from its initial settings.
+        // The match's replay, the menu's settings and the compiled shaders go beside the screenshots, not
+        // into the user's folders, and the menu starts from its initial settings.
         std::filesystem::remove_all(DataFolder());
         setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (DataFolder() + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (DataFolder() + "/cache").c_str(), 1);
         char* argv[] = {const_cast<char*>(VARDEK_GAME), const_cast<char*>("--seed"),
                         const_cast<char*>(PLAY_SEED), nullptr};
         if (posix_spawn(&pid, VARDEK_GAME, nullptr, nullptr, argv, environ) != 0) return false;
