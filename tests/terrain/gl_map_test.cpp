@@ -68,6 +68,41 @@ static int DrawnPixels(DEVICE& device, COLOR clear)
     return drawn;
 }
 
+namespace
+{
+// A mouse that rests in the middle of the screen, so the camera moves only as a test sets it.
+struct STILL_MOUSE : CAMERA_MOUSE
+{
+    int32_t CursorX() const override { return 400; }
+    int32_t CursorY() const override { return 300; }
+    RECT ScreenBounds() const override { return {0, 0, 800, 600}; }
+    bool WheelForward() override { return false; }
+    bool WheelBackward() override { return false; }
+};
+
+// The camera's view from where a test has put it, with the mouse resting and no key down.
+void Look(CAMERA& camera, const TERRAIN& terrain)
+{
+    STILL_MOUSE mouse;
+    const SCRIPTED_INPUT keys;
+    camera.Update(
+        mouse, keys, [&](float x, float z) { return terrain.GroundHeight(x, z); }, 0.0f);
+}
+
+// The camera at distance over the middle of the map, all of which is seen: nothing has painted the fog
+// yet, and drawn ground must not come out black.
+void OverlookTheMiddle(CAMERA& camera, DEVICE& device, TERRAIN& terrain, float distance)
+{
+    device.SetRenderTarget(terrain.m_pFogOfWarTexture.get());
+    device.Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    device.SetRenderTarget(nullptr);
+    camera.Init(&device);
+    camera.distance = distance;
+    camera.target = {75, 0, -75};
+    Look(camera, terrain);
+}
+} // namespace
+
 TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
 {
     RESULT result = RESULT_FAIL;
@@ -76,26 +111,8 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
     TERRAIN_MESHES meshes(*gl);
     TERRAIN terrain;
     BuildMatchMap(terrain, *gl, 4242);
-    // Nothing has painted the fog yet: make it all seen, so drawn ground cannot come out black.
-    gl->SetRenderTarget(terrain.m_pFogOfWarTexture.get());
-    gl->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
-    gl->SetRenderTarget(nullptr);
-
     CAMERA camera;
-    camera.Init(gl.get());
-    camera.distance = 50.0f;
-    camera.target = {75, 0, -75};
-    struct STILL_MOUSE : CAMERA_MOUSE
-    {
-        int32_t CursorX() const override { return 400; }
-        int32_t CursorY() const override { return 300; }
-        RECT ScreenBounds() const override { return {0, 0, 800, 600}; }
-        bool WheelForward() override { return false; }
-        bool WheelBackward() override { return false; }
-    } mouse;
-    const SCRIPTED_INPUT keys;
-    const GROUND_HEIGHT ground = [&](float x, float z) { return terrain.GroundHeight(x, z); };
-    camera.Update(mouse, keys, ground, 0.0f);
+    OverlookTheMiddle(camera, *gl, terrain, 50.0f);
     const COLOR clear = 0xFF203040;
     auto frame = [&]
     {
@@ -120,7 +137,7 @@ TEST_F(MATCH_MAP_TEST, OnlyExploredPatchesInViewAreDrawn)
     EXPECT_GT(frame(), 20000); // explored and in view
 
     camera.target = {-2000, 0, -2000}; // looking away from the map: the explored patches are out of view
-    camera.Update(mouse, keys, ground, 0.0f);
+    Look(camera, terrain);
     EXPECT_EQ(frame(), 0);
 }
 
@@ -151,25 +168,8 @@ TEST_F(MATCH_MAP_TEST, OneGroundFacesShowWhatTheBlendShowsThere)
     EXPECT_GT(faces[PATCH_BLEND], 1000u);
     EXPECT_GT(faces[PATCH_ONE_GROUND], 1000u);     // grass
     EXPECT_GT(faces[PATCH_ONE_GROUND + 1], 1000u); // stone
-    gl->SetRenderTarget(terrain.m_pFogOfWarTexture.get());
-    gl->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
-    gl->SetRenderTarget(nullptr);
-
     CAMERA camera;
-    camera.Init(gl.get());
-    camera.distance = 40.0f;
-    camera.target = {75, 0, -75};
-    struct STILL_MOUSE : CAMERA_MOUSE
-    {
-        int32_t CursorX() const override { return 400; }
-        int32_t CursorY() const override { return 300; }
-        RECT ScreenBounds() const override { return {0, 0, 800, 600}; }
-        bool WheelForward() override { return false; }
-        bool WheelBackward() override { return false; }
-    } mouse;
-    const SCRIPTED_INPUT keys;
-    const GROUND_HEIGHT ground = [&](float x, float z) { return terrain.GroundHeight(x, z); };
-    camera.Update(mouse, keys, ground, 0.0f);
+    OverlookTheMiddle(camera, *gl, terrain, 40.0f);
     struct PICTURES
     {
         std::vector<COLOR> view, map;

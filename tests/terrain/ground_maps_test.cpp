@@ -5,6 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+namespace
+{
+// The caster's light map of terrain, a row at a time as the generator asks for it.
+std::vector<uint8_t> CastShadows(const TERRAIN& terrain)
+{
+    std::vector<uint8_t> light(128 * 128, LIGHT_SUN);
+    SHADOW_CASTER caster(terrain);
+    for (int32_t c = 0; c < 128; ++c)
+        caster.ShadeRow(c, &light[c * 128]);
+    return light;
+}
+} // namespace
+
 TEST(AlphaMap, WeighsTheGroundsAroundEachPixelAndBlendsOnlyAtBorders)
 {
     TERRAIN plain;
@@ -86,13 +101,8 @@ TEST(LightMap, CastsTheSameShadowsAsTheLiteralRayTests)
         TERRAIN terrain;
         GenerateTestMap(terrain, m.seed, m.columns, m.rows, m.patches);
         std::vector<uint8_t> expected = ReferenceShadows(terrain);
-        std::vector<uint8_t> actual(128 * 128, LIGHT_SUN);
-        SHADOW_CASTER caster(terrain);
-        for (int32_t c = 0; c < 128; ++c)
-            caster.ShadeRow(c, &actual[c * 128]);
-        int shadowed = 0;
-        for (uint8_t b : expected)
-            shadowed += b == LIGHT_SHADOW;
+        const std::vector<uint8_t> actual = CastShadows(terrain);
+        const auto shadowed = std::count(expected.begin(), expected.end(), LIGHT_SHADOW);
         EXPECT_GT(shadowed, 100) << m.seed; // hills do cast shadows here
         ASSERT_EQ(actual, expected) << m.seed;
 
@@ -118,13 +128,8 @@ TEST(LightMap, CastsTheSameShadowsAsTheLiteralRayTestsUnderOtherSuns)
     {
         terrain.sunDirection = Vec3Normalize(sun);
         std::vector<uint8_t> expected = ReferenceShadows(terrain);
-        std::vector<uint8_t> actual(128 * 128, LIGHT_SUN);
-        SHADOW_CASTER caster(terrain);
-        for (int32_t c = 0; c < 128; ++c)
-            caster.ShadeRow(c, &actual[c * 128]);
-        int shadowed = 0;
-        for (uint8_t b : expected)
-            shadowed += b == LIGHT_SHADOW;
+        const std::vector<uint8_t> actual = CastShadows(terrain);
+        const auto shadowed = std::count(expected.begin(), expected.end(), LIGHT_SHADOW);
         EXPECT_GT(shadowed, 100) << sun.x << ", " << sun.y << ", " << sun.z;
         EXPECT_EQ(actual, expected) << sun.x << ", " << sun.y << ", " << sun.z;
     }
