@@ -203,7 +203,9 @@ double Play(const SCRATCH_FOLDER& install, const DAMAGED_FILE& file, DAMAGE dama
     EXPECT_TRUE(game.Running()) << what << ": ended by itself with " << game.exitCode;
     // Escape holds the match under its menu; the menu's last item ends the game.
     Shell("xdotool keydown Escape sleep 0.2 keyup Escape");
-    std::this_thread::sleep_for(500ms);
+    // Waited for, not slept for: with a game a core, as the test script runs them, a frame can take longer
+    // than a fixed wait allowed.
+    EXPECT_TRUE(game.WaitUntil(10s, MatchMenuShown)) << what << ": no menu after Escape";
     EXPECT_TRUE(game.Running()) << what << ": Escape in a match ended the game";
     game.ClickFromCorner(400, 450, "0.6"); // the in-match menu's quit item
     EXPECT_EQ(game.WaitForExit(10s), 0) << what;

@@ -148,4 +148,12 @@ inline bool MatchShown(const SCREEN_SHOT& shot, unsigned shown)
     return (!(shown & MINIMAP_GOLD) || shot.Share(604, 20, 607, 180, Gold) > 0.6) &&
            (!(shown & PANEL_GOLD) || shot.Share(651, 440, 654, 590, Gold) > 0.6);
 }
+// The in-match menu: its dark panel above its first item, in the middle of the screen (drawn, not read from
+// a file). A click on an item before it shows would land in the match.
+inline bool MatchMenuShown(const SCREEN_SHOT& shot)
+{
+    auto panel = [](PIXEL c)
+    { return std::abs(c.r - 0x10) < 6 && std::abs(c.g - 0x18) < 6 && std::abs(c.b - 0x28) < 6; };
+    return shot.Share(230, 108, 570, 122, panel) > 0.9;
+}
 } // namespace e2e

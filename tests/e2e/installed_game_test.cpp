@@ -64,7 +64,7 @@ TEST(InstalledGame, StartedFromAnyFolderReachesItsMenuAndAMatchAndWritesOnlyUnde
             << "no match";
         std::this_thread::sleep_for(1s);
         Shell("xdotool keydown Escape sleep 0.2 keyup Escape");
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(game.WaitUntil(10s, MatchMenuShown)) << "no menu after Escape";
         game.ClickFromCorner(400, 450, "0.6"); // the in-match menu's quit item
         EXPECT_EQ(game.WaitForExit(10s), 0);
     }
