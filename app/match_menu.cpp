@@ -46,7 +46,7 @@ RECT MatchMenuItemArea(MATCH_MENU_CHOICE choice)
 
 std::string PaceText(int32_t pace)
 {
-    char figure[8];
+    char figure[16]; // room for any double %g writes, though a pace is one of four short figures
     std::snprintf(figure, sizeof figure, "%g", double(PACES[pace >= 0 && pace < 4 ? pace : NORMAL_PACE]));
     return std::string("\x91\xAC\x93\x78\x20\x81\x7E") + figure; // 速度 ×
 }
